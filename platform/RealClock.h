@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Clock.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+
+class QTimer;
+
+// Real time: a monotonic timer for now(), the system clock for wallTime(),
+// and one single-shot QTimer on the main thread per scheduled task.
+class RealClock : public Clock {
+public:
+    RealClock();
+    ~RealClock() override;
+
+    double now() const override;
+    double wallTime() const override;
+    TaskId schedule(double delay, Task task) override;
+    void cancel(TaskId id) override;
+
+private:
+    QElapsedTimer m_elapsed;
+    QHash<TaskId, QTimer*> m_timers;
+    TaskId m_nextId = 1;
+};
