@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// The application's bundle: the folder of its resources (sounds, the
+// interface file, the information file "Info.json").
+//
+// The folder is, in order: the environment variable BOING_RESOURCES_DIR, the
+// folder given to setResourcePath(), or the build's resources folder.
+class Bundle {
+public:
+    static Bundle& main();
+
+    QString resourcePath() const { return m_resourcePath; }
+    void setResourcePath(const QString& path);
+
+    // The path of the resource "name.type", or nothing when it is not there.
+    std::optional<QString> pathForResource(const QString& name, const QString& type) const;
+
+    // A string value of the information file, or nothing when the file or the
+    // key is missing or the value is not a string.
+    std::optional<QString> objectForInfoDictionaryKey(const QString& key) const;
+
+private:
+    Bundle();
+    void loadInfo();
+
+    QString m_resourcePath;
+    QJsonObject m_info;
+};
