@@ -59,6 +59,7 @@ protected:
 
     ~AdServerTest() override
     {
+        TavoLocalizer::resetForTesting(); // no download outlives this test's clock
         m_server.stop();
         m_thread.join();
         if (m_savedStaticURL)
