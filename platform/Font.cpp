@@ -72,7 +72,9 @@ QString familyQtDrawsFor(const QString& family, QFont::Weight weight, bool itali
     QFont font(family);
     font.setWeight(weight);
     font.setItalic(italic);
-    return QFontInfo(font).family();
+    // Qt adds the foundry when several have the family: "Nimbus Sans [urw]".
+    static const QRegularExpression foundry(QStringLiteral(" \\[[^]]*\\]$"));
+    return QFontInfo(font).family().remove(foundry);
 }
 
 // The family that draws the requested one, or nothing when the request would
