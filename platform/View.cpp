@@ -1,5 +1,7 @@
 #include "View.h"
 
+#include "FlipTransitionEffect.h"
+#include "Transform3D.h"
 #include "ViewController.h"
 #include "Window.h"
 
@@ -13,6 +15,8 @@
 namespace {
 // Below this alpha a view counts as invisible for touches.
 constexpr double minimumHitAlpha = 0.01;
+// A layer's zPosition outranks the order of the subviews.
+constexpr double zPositionWeight = 65536;
 
 // Shares a change of the superview's extent along one axis among the flexible
 // parts of a subview (leading margin, size, trailing margin), in proportion
@@ -36,7 +40,9 @@ std::pair<double, double> resizeAxis(double leading, double size, double oldExte
 }
 
 View::View(const QRectF& frame)
+    : m_layer(std::make_unique<Layer>())
 {
+    m_layer->setPresentationHandler([this](const LayerState& presentation) { applyPresentation(presentation); });
     setAcceptedMouseButtons(Qt::NoButton);
     setFrame(frame);
 }
@@ -87,10 +93,49 @@ void View::setCenter(const QPointF& center)
 
 void View::updateItemGeometry()
 {
-    const QSizeF size = m_bounds.size();
-    setPos(m_center - QPointF(size.width() / 2, size.height() / 2) - m_bounds.topLeft());
-    setOpacity(m_alpha);
+    LayerState model = m_layer->model();
+    model.position = m_center;
+    model.bounds = m_bounds;
+    model.opacity = m_alpha;
+    // Views not yet in a tree (being built) take their values at once.
+    if (m_superview || qobject_cast<Window*>(this))
+        ViewAnimation::recordChange(*m_layer, m_layer->model(), model);
+    m_layer->setModel(model);
     setVisible(!m_hidden);
+}
+
+void View::applyPresentation(const LayerState& shown)
+{
+    if (shown.bounds != m_presentedBounds) {
+        prepareGeometryChange();
+        m_presentedBounds = shown.bounds;
+    }
+    const QRectF& b = shown.bounds;
+    const QPointF anchor = b.topLeft() + QPointF(shown.anchorPoint.x() * b.width(), shown.anchorPoint.y() * b.height());
+    if (shown.transform.isIdentity()) {
+        setTransform(QTransform());
+        setPos(shown.position - anchor);
+    } else {
+        setTransform(QTransform::fromTranslate(-anchor.x(), -anchor.y())
+                     * Transform3D::toProjectedTransform(shown.transform));
+        setPos(shown.position);
+    }
+    setOpacity(shown.opacity);
+    if (shown.cornerRadius != m_presentedCornerRadius) {
+        m_presentedCornerRadius = shown.cornerRadius;
+        update();
+    }
+    if (shown.zPosition != m_presentedZPosition) {
+        m_presentedZPosition = shown.zPosition;
+        if (m_superview)
+            m_superview->restackSubviews();
+    }
+    if (auto* flip = qobject_cast<FlipTransitionEffect*>(graphicsEffect())) {
+        if (shown.flip)
+            flip->setFlip(*shown.flip, b);
+        else
+            setGraphicsEffect(nullptr);
+    }
 }
 
 void View::sizeDidChange(const QSizeF& oldSize)
@@ -183,7 +228,7 @@ void View::restackSubviews()
 {
     // Qt stacks siblings by z value; the subviews' order is the truth.
     for (std::size_t i = 0; i < m_subviews.size(); ++i)
-        m_subviews[i]->setZValue(double(i));
+        m_subviews[i]->setZValue(double(i) + m_subviews[i]->m_presentedZPosition * zPositionWeight);
 }
 
 bool View::isDescendantOfView(const View* view) const
@@ -298,10 +343,19 @@ Responder* View::nextResponder() const
 
 void View::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    if (!m_backgroundColor.isClear())
-        painter->fillRect(m_bounds, m_backgroundColor.qColor());
+    const QRectF shown = m_presentedBounds;
+    if (!m_backgroundColor.isClear() && m_presentedCornerRadius > 0) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_backgroundColor.qColor());
+        painter->drawRoundedRect(shown, m_presentedCornerRadius, m_presentedCornerRadius);
+        painter->restore();
+    } else if (!m_backgroundColor.isClear()) {
+        painter->fillRect(shown, m_backgroundColor.qColor());
+    }
     painter->save();
-    drawRect(*painter, m_bounds);
+    drawRect(*painter, shown);
     painter->restore();
 }
 

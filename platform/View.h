@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Color.h"
+#include "Layer.h"
 #include "Responder.h"
+#include "ViewAnimation.h"
 
 #include <QFlags>
 #include <QGraphicsObject>
@@ -120,6 +122,51 @@ public:
     // are left out).
     QImage renderToImage(double scale = 1.0) const;
 
+    // The layer behind the view: its model follows the view's centre
+    // (position), bounds and alpha (opacity); the item shows the layer's
+    // presentation, so layer animations move, fade and turn the view.
+    Layer* layer() const { return m_layer.get(); }
+
+    // Animation blocks: changes of frame, centre, bounds and alpha between
+    // beginAnimations() and commitAnimations() animate (see ViewAnimation).
+    using AnimationCurve = ViewAnimation::Curve;
+    using AnimationTransition = ViewAnimation::Transition;
+    static void beginAnimations(const QString& animationID, void* context = nullptr)
+    {
+        ViewAnimation::beginAnimations(animationID, context);
+    }
+    static void commitAnimations() { ViewAnimation::commitAnimations(); }
+    static void setAnimationDuration(double seconds) { ViewAnimation::setAnimationDuration(seconds); }
+    static void setAnimationDelay(double seconds) { ViewAnimation::setAnimationDelay(seconds); }
+    static void setAnimationCurve(AnimationCurve curve) { ViewAnimation::setAnimationCurve(curve); }
+    static void setAnimationRepeatCount(double count) { ViewAnimation::setAnimationRepeatCount(count); }
+    static void setAnimationRepeatAutoreverses(bool autoreverses)
+    {
+        ViewAnimation::setAnimationRepeatAutoreverses(autoreverses);
+    }
+    static void setAnimationBeginsFromCurrentState(bool fromCurrentState)
+    {
+        ViewAnimation::setAnimationBeginsFromCurrentState(fromCurrentState);
+    }
+    static void setAnimationDelegate(std::shared_ptr<void> delegate)
+    {
+        ViewAnimation::setAnimationDelegate(std::move(delegate));
+    }
+    static void setAnimationWillStartSelector(ViewAnimation::WillStart callback)
+    {
+        ViewAnimation::setAnimationWillStartSelector(std::move(callback));
+    }
+    static void setAnimationDidStopSelector(ViewAnimation::DidStop callback)
+    {
+        ViewAnimation::setAnimationDidStopSelector(std::move(callback));
+    }
+    static void setAnimationTransition(AnimationTransition transition, View* view, bool cache)
+    {
+        ViewAnimation::setAnimationTransition(transition, view, cache);
+    }
+    static void setAnimationsEnabled(bool enabled) { ViewAnimation::setAnimationsEnabled(enabled); }
+    static bool areAnimationsEnabled() { return ViewAnimation::areAnimationsEnabled(); }
+
     // The controller whose root view this is, if any.
     ViewController* viewController() const { return m_viewController; }
 
@@ -128,7 +175,7 @@ public:
     Responder* nextResponder() const override;
 
     // QGraphicsItem.
-    QRectF boundingRect() const override { return m_bounds; }
+    QRectF boundingRect() const override { return m_presentedBounds; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 protected:
@@ -141,8 +188,11 @@ protected:
 private:
     friend class ViewController; // sets m_viewController
 
-    // The one place that pushes geometry, alpha and visibility into the item.
+    // The one place that pushes geometry, alpha and visibility into the
+    // item: through the layer's model, animated inside an animation block.
     void updateItemGeometry();
+    // Shows the layer's presentation on the item.
+    void applyPresentation(const LayerState& presentation);
     void sizeDidChange(const QSizeF& oldSize);
     void resizeWithOldSuperviewSize(const QSizeF& oldSize);
     void detachFromSuperview();
@@ -163,6 +213,10 @@ private:
     View* m_superview = nullptr;
     std::vector<View*> m_subviews;
     ViewController* m_viewController = nullptr;
+    std::unique_ptr<Layer> m_layer;
+    QRectF m_presentedBounds;
+    double m_presentedZPosition = 0;
+    double m_presentedCornerRadius = 0;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(View::Autoresizing)
