@@ -7,9 +7,12 @@
 #include <vector>
 
 namespace {
+constexpr double dueSlack = 1e-9;
+
 struct FrameState {
     std::vector<DisplayLink*> running;
     Clock* clock = nullptr; // the clock the pending frame task is scheduled on
+    std::uint64_t clockSerial = 0;
     Clock::TaskId task = 0;
     std::uint64_t generation = 0; // tells a stale frame task from the pending one
     std::uint64_t frame = 0;
@@ -27,7 +30,7 @@ FrameState& state()
 bool frameTaskPending()
 {
     FrameState& s = state();
-    return s.task != 0 && s.clock == &Clock::current();
+    return s.task != 0 && Clock::isCurrent(s.clock, s.clockSerial);
 }
 } // namespace
 
@@ -50,9 +53,11 @@ void DisplayLink::setPaused(bool paused)
         return;
     }
     std::erase(s.running, this);
-    if (s.running.empty() && frameTaskPending()) {
-        s.clock->cancel(s.task);
+    if (s.running.empty()) {
+        if (frameTaskPending())
+            s.clock->cancel(s.task);
         s.task = 0;
+        ++s.generation; // a task left on another clock now does nothing
     }
 }
 
@@ -74,7 +79,10 @@ void DisplayLink::scheduleFrame()
     const double next = (std::floor(now / frameInterval + 1e-6) + 1) * frameInterval;
     const std::uint64_t generation = ++s.generation;
     s.clock = &clock;
-    s.task = clock.schedule(next - now, [generation, next] {
+    s.clockSerial = clock.serial();
+    // Due a hair before the frame's time, so that a clock advanced in steps
+    // of a frame (whose sum falls short by a rounding error) still reaches it.
+    s.task = clock.schedule(next - now - dueSlack, [generation, next] {
         FrameState& current = state();
         if (generation != current.generation)
             return;

@@ -22,7 +22,9 @@ bool isRunning(const MediaTiming& timing, double time)
 } // namespace
 
 Layer::Layer()
-    : m_displayLink([this](double timestamp) { update(timestamp); })
+    // Frames may come due a hair early; the layer always shows the clock's
+    // time, so nothing completes before its end.
+    : m_displayLink([this](double) { update(Transaction::currentMediaTime()); })
     , m_self(std::make_shared<Layer*>(this))
 {
 }
@@ -226,12 +228,14 @@ void Layer::scheduleNextBoundary(double time)
         }
     }
     Clock& clock = Clock::current();
-    if (m_boundaryTask != 0 && m_boundaryClock == &clock && m_boundaryTime == next)
+    if (m_boundaryTask != 0 && Clock::isCurrent(m_boundaryClock, m_boundaryClockSerial)
+        && m_boundaryTime == next)
         return;
     cancelBoundary();
     if (!std::isfinite(next))
         return;
     m_boundaryClock = &clock;
+    m_boundaryClockSerial = clock.serial();
     m_boundaryTime = next;
     std::weak_ptr<Layer*> self = m_self;
     m_boundaryTask = clock.schedule(next - clock.now(), [self] {
@@ -244,7 +248,7 @@ void Layer::scheduleNextBoundary(double time)
 
 void Layer::cancelBoundary()
 {
-    if (m_boundaryTask != 0 && m_boundaryClock == &Clock::current())
+    if (m_boundaryTask != 0 && Clock::isCurrent(m_boundaryClock, m_boundaryClockSerial))
         m_boundaryClock->cancel(m_boundaryTask);
     m_boundaryTask = 0;
 }

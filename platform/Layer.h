@@ -99,6 +99,7 @@ private:
     PresentationHandler m_handler;
     DisplayLink m_displayLink;
     Clock* m_boundaryClock = nullptr;
+    std::uint64_t m_boundaryClockSerial = 0;
     std::uint64_t m_boundaryTask = 0;
     double m_boundaryTime = 0;
     // Lets a boundary task left on a clock that is no longer current see

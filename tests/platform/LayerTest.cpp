@@ -447,3 +447,34 @@ TEST_F(LayerTest, ModelValuesThatCannotBeShownAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A clock made where a destroyed one stood must not be taken for it: frames
+// and wake-ups left on the old clock are forgotten, new ones are scheduled.
+TEST(LayerClocks, AClockAtTheAddressOfADestroyedOneStartsAfresh)
+{
+    alignas(ManualClock) unsigned char storage[sizeof(ManualClock)];
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto* clock = new (storage) ManualClock;
+        Clock::setCurrent(clock);
+        {
+            Layer layer;
+            int frames = 0;
+            layer.setPresentationHandler([&](const LayerState&) { ++frames; });
+            auto fade = BasicAnimation::animationWithKeyPath("opacity");
+            fade->setToValue(0.0);
+            fade->setDuration(1);
+            layer.addAnimation(fade, "fade");
+            clock->advance(0.5);
+            EXPECT_GE(frames, 30);
+            // The layer outlives the clock's turn as the current one.
+            Clock::setCurrent(nullptr);
+        }
+        clock->~ManualClock();
+    }
+    EXPECT_EQ(DisplayLink::runningCount(), 0u);
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "platform/DisplayLink.h"
 #include "platform/FlipTransitionEffect.h"
+#include "platform/KeyframeAnimation.h"
+#include "platform/Transform3D.h"
 #include "platform/TimingFunction.h"
 #include "platform/View.h"
 #include "support/ManualClockFixture.h"
@@ -230,6 +232,52 @@ TEST_F(ViewAnimationTest, DestroyingAnAnimatingViewReportsTheBlockCutShortOnce)
     EXPECT_TRUE(stops.empty()) << "not from inside the destructor";
     clock.advance(2);
     EXPECT_THAT(stops, ElementsAre(Stop{"doomed", false, &context, 0.3}));
+}
+
+// The click pulse on a view: transform key frames identity -> 1.4 -> 0.001
+// over 0.5 s, kept and filling forwards; the view shows it about its centre
+// and stays shrunk until the animation is removed.
+TEST_F(ViewAnimationTest, PulseShowsOnTheViewFrameByFrame)
+{
+    auto pulse = KeyframeAnimation::animationWithKeyPath("transform");
+    pulse->setKeyTimes({0.0, 0.4, 1.0});
+    pulse->setValues({Transform3D::identity(), Transform3D::scale(1.4, 1.4, 1), Transform3D::scale(0.001, 0.001, 1)});
+    pulse->setDuration(0.5);
+    pulse->setRemovedOnCompletion(false);
+    pulse->setFillMode(MediaTiming::FillMode::Forwards);
+    view->layer()->addAnimation(pulse, "TavoPulseAnimation");
+
+    std::vector<double> widths;
+    for (int frame = 1; frame <= 40; ++frame) {
+        clock.advance(1.0 / 60);
+        const QRectF shown = view->sceneBoundingRect();
+        widths.push_back(shown.width());
+        EXPECT_NEAR(shown.center().x(), 50, 1e-3);
+        EXPECT_NEAR(shown.center().y(), 20, 1e-3);
+    }
+    EXPECT_NEAR(widths[11], 140, 0.01); // 0.2 s: the peak at 1.4
+    EXPECT_NEAR(widths.back(), 0.1, 1e-4);
+    EXPECT_EQ(view->frame(), QRectF(0, 0, 100, 40));
+    clock.advance(10);
+    EXPECT_NEAR(view->sceneBoundingRect().width(), 0.1, 1e-4);
+    view->layer()->removeAnimationForKey("TavoPulseAnimation");
+    EXPECT_EQ(view->sceneBoundingRect(), QRectF(0, 0, 100, 40));
+}
+
+TEST_F(ViewAnimationTest, ZPositionAndAnchorPointShowOnTheView)
+{
+    View* front = root.addSubview(std::make_unique<View>(QRectF(0, 0, 10, 10)));
+    EXPECT_GT(front->zValue(), view->zValue());
+    view->layer()->setZPosition(1);
+    EXPECT_GT(view->zValue(), front->zValue());
+    root.bringSubviewToFront(view);
+    root.bringSubviewToFront(front);
+    EXPECT_GT(view->zValue(), front->zValue()) << "zPosition outranks the order of subviews";
+
+    // Anchored at the top left, a scale grows the view from that corner.
+    view->layer()->setAnchorPoint({0, 0});
+    view->layer()->setTransform(Transform3D::scale(2, 2));
+    EXPECT_EQ(view->sceneBoundingRect(), QRectF(50, 20, 200, 80));
 }
 
 // The flip of a 320 x 48 banner inside a larger root, rendered through the
