@@ -1,12 +1,17 @@
 #include "Application.h"
 
+#include "ApplicationDelegate.h"
+#include "Bundle.h"
 #include "Clock.h"
 #include "Event.h"
+#include "InterfaceFile.h"
 #include "Log.h"
 #include "Screen.h"
+#include "ScreenView.h"
+#include "UnattendedRun.h"
 #include "Window.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QGraphicsScene>
 #include <QGuiApplication>
@@ -25,6 +30,28 @@ bool isSchemeHandedToDesktop(const QString& scheme)
                                         QStringLiteral("tel"),  QStringLiteral("sms"),   QStringLiteral("itms")};
     return allowed.contains(scheme.toLower());
 }
+}
+
+int Application::main(int argc, char** argv)
+{
+    QApplication qtApplication(argc, argv);
+    QString error;
+    const std::optional<UnattendedRun> run = UnattendedRun::fromArguments(QCoreApplication::arguments(), &error);
+    if (!run) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.trimmed()));
+        return 2;
+    }
+    Application& application = sharedApplication();
+    int status = 1;
+    if (application.launch()) {
+        ScreenView screen(application.scene());
+        screen.show();
+        run->start(application);
+        status = QApplication::exec();
+    }
+    // Tear the screens down while Qt is still there.
+    delete &application;
+    return status;
 }
 
 Application& Application::sharedApplication()
@@ -52,6 +79,8 @@ Application::Application()
 
 Application::~Application()
 {
+    m_delegate = nullptr;
+    m_interfaceRoot.reset();
     // Windows belong to their owners, not to the scene.
     for (QGraphicsItem* item : m_scene->items()) {
         if (!item->parentItem())
@@ -59,6 +88,25 @@ Application::~Application()
     }
     m_windows.clear();
     instance = nullptr;
+}
+
+bool Application::launch()
+{
+    const QString name = Bundle::main().objectForInfoDictionaryKey(QStringLiteral("MainInterfaceFile"))
+                             .value_or(QStringLiteral("MainWindow"));
+    const std::optional<QString> path = Bundle::main().pathForResource(name, QStringLiteral("json"));
+    QString error = QStringLiteral("no such resource in %1").arg(Bundle::main().resourcePath());
+    std::unique_ptr<InterfaceObject> root = path ? InterfaceFile::load(*path, &error) : nullptr;
+    auto* delegate = dynamic_cast<ApplicationDelegate*>(root.get());
+    if (!delegate) {
+        Log::write(QStringLiteral("Could not load the interface file \"%1\": %2")
+                       .arg(name, root ? QStringLiteral("its root is no application delegate") : error));
+        return false;
+    }
+    m_interfaceRoot = std::move(root);
+    m_delegate = delegate;
+    delegate->applicationDidFinishLaunching(*this);
+    return true;
 }
 
 std::vector<Window*> Application::windows() const

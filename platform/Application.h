@@ -13,6 +13,7 @@
 #include <vector>
 
 class ApplicationDelegate;
+class InterfaceObject;
 class QGraphicsScene;
 class Window;
 
@@ -23,6 +24,12 @@ class Application : public QObject, public Responder {
     Q_OBJECT
 
 public:
+    // The application loop: makes the Qt application and the application,
+    // reads the unattended-run options (see UnattendedRun), launches, shows
+    // the screen in a desktop window and runs until quit. Returns the exit
+    // status (2 for a bad command line, 1 when launching fails).
+    static int main(int argc, char** argv);
+
     static Application& sharedApplication();
     // The application if it was made and is still there, else nullptr.
     static Application* existingApplication();
@@ -31,6 +38,12 @@ public:
 
     // The scene every window is in; its coordinates are screen points.
     QGraphicsScene& scene() const { return *m_scene; }
+
+    // Loads the bundle's main interface file (the information key
+    // "MainInterfaceFile", a JSON file in the bundle), which makes the
+    // delegate and what it owns, then tells the delegate the application
+    // finished launching. Logs and returns false when the file fails.
+    bool launch();
 
     ApplicationDelegate* delegate() const { return m_delegate; }
     void setDelegate(ApplicationDelegate* delegate) { m_delegate = delegate; }
@@ -77,6 +90,7 @@ private:
     void deliver(Touch& touch, Touch::Phase phase);
 
     QGraphicsScene* m_scene;
+    std::unique_ptr<InterfaceObject> m_interfaceRoot; // the main interface file's root
     ApplicationDelegate* m_delegate = nullptr;
     std::vector<Window*> m_windows; // back to front; the last is key
     bool m_statusBarHidden = false;

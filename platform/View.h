@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Color.h"
+#include "InterfaceObject.h"
 #include "Layer.h"
 #include "Responder.h"
 #include "ViewAnimation.h"
@@ -25,7 +26,9 @@ class Window;
 // Ownership: a view added to a superview belongs to it (deleted with it);
 // removeFromSuperview() hands it back to the caller. A view outside the tree
 // has one owner, which holds it in a std::unique_ptr.
-class View : public QGraphicsObject, public Responder {
+//
+// Views can be made by an interface file (InterfaceObject).
+class View : public QGraphicsObject, public Responder, public InterfaceObject {
     Q_OBJECT
 
 public:

@@ -50,3 +50,12 @@ Responder* ViewController::nextResponder() const
 {
     return m_view ? m_view->superview() : nullptr;
 }
+
+bool ViewController::setOwnedOutlet(const QString& name, std::unique_ptr<InterfaceObject>& object)
+{
+    std::unique_ptr<View> view;
+    if (name != QLatin1String("view") || !takeAs(object, view))
+        return false;
+    setView(std::move(view));
+    return true;
+}

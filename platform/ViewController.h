@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InterfaceObject.h"
 #include "Responder.h"
 
 #include <QPointer>
@@ -14,7 +15,7 @@ class View;
 // The controller owns its view while the view is outside the tree; once the
 // view is added to a superview, the superview owns it (and the controller
 // keeps pointing at it until it goes).
-class ViewController : public Responder {
+class ViewController : public Responder, public InterfaceObject {
 public:
     ViewController();
     ~ViewController() override;
@@ -27,6 +28,9 @@ public:
     void setView(std::unique_ptr<View> view);
 
     Responder* nextResponder() const override;
+
+    // Interface files give a controller its root view through "view".
+    bool setOwnedOutlet(const QString& name, std::unique_ptr<InterfaceObject>& object) override;
 
 protected:
     // Makes the root view when none was given: a plain view the size of the
