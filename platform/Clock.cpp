@@ -7,6 +7,18 @@
 
 namespace {
 std::atomic<Clock*> installedClock{nullptr};
+std::atomic<std::uint64_t> nextSerial{1};
+}
+
+Clock::Clock()
+    : m_serial(nextSerial.fetch_add(1))
+{
+}
+
+bool Clock::isCurrent(const Clock* clock, std::uint64_t serial)
+{
+    const Clock& current = Clock::current();
+    return &current == clock && current.serial() == serial;
 }
 
 Clock& Clock::current()

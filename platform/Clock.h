@@ -30,6 +30,17 @@ public:
     // The caller keeps ownership and must uninstall it before destroying it.
     static void setCurrent(Clock* clock);
 
+    // A number no other clock of this process had: tells a clock from a
+    // destroyed one that stood at the same address.
+    std::uint64_t serial() const { return m_serial; }
+    // Whether clock (with that serial) is the current clock. Safe with a
+    // dangling pointer: only the current clock is read.
+    static bool isCurrent(const Clock* clock, std::uint64_t serial);
+
 protected:
+    Clock();
     static double sanitizedDelay(double delay);
+
+private:
+    std::uint64_t m_serial;
 };
