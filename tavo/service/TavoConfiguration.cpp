@@ -1,0 +1,31 @@
+#include "TavoConfiguration.h"
+
+#include <QtGlobal>
+
+namespace {
+
+QString setting(const char* variable, const QString& fallback)
+{
+    const QString value = qEnvironmentVariable(variable).trimmed();
+    return value.isEmpty() ? fallback : value;
+}
+
+} // namespace
+
+QString TavoConfiguration::defaultServerURL()
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(defaultServerPort);
+}
+
+QString TavoConfiguration::adServerURL()
+{
+    return setting("TAVO_AD_SERVER_URL", defaultServerURL() + QStringLiteral("/ad_source.php"));
+}
+
+QString TavoConfiguration::staticContentURL()
+{
+    QString url = setting("TAVO_STATIC_URL", defaultServerURL());
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url.isEmpty() ? defaultServerURL() : url;
+}
