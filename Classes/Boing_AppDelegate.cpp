@@ -1,0 +1,50 @@
+#include "Boing_AppDelegate.h"
+
+#include "Boing_ViewController.h"
+
+#include "platform/Window.h"
+
+Boing_AppDelegate::Boing_AppDelegate() = default;
+
+Boing_AppDelegate::~Boing_AppDelegate()
+{
+    m_viewController.reset();
+    m_window.reset();
+}
+
+void Boing_AppDelegate::setWindow(std::unique_ptr<Window> window)
+{
+    m_window = std::move(window);
+}
+
+void Boing_AppDelegate::setViewController(std::unique_ptr<Boing_ViewController> viewController)
+{
+    m_viewController = std::move(viewController);
+}
+
+void Boing_AppDelegate::applicationDidFinishLaunching(Application&)
+{
+    if (!m_window || !m_viewController)
+        return;
+    m_window->addSubview(m_viewController->view());
+    m_window->makeKeyAndVisible();
+}
+
+bool Boing_AppDelegate::setOwnedOutlet(const QString& name, std::unique_ptr<InterfaceObject>& object)
+{
+    if (name == QLatin1String("window")) {
+        std::unique_ptr<Window> window;
+        if (!takeAs(object, window))
+            return false;
+        setWindow(std::move(window));
+        return true;
+    }
+    if (name == QLatin1String("viewController")) {
+        std::unique_ptr<Boing_ViewController> controller;
+        if (!takeAs(object, controller))
+            return false;
+        setViewController(std::move(controller));
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/ApplicationDelegate.h"
+#include "platform/InterfaceObject.h"
+
+#include <memory>
+
+class Boing_ViewController;
+class Window;
+
+// The application's delegate: owns the window and the main screen's
+// controller, both made by the interface file, and puts the screen into the
+// window once the application has launched.
+class Boing_AppDelegate : public ApplicationDelegate, public InterfaceObject {
+public:
+    Boing_AppDelegate();
+    ~Boing_AppDelegate() override;
+
+    Window* window() const { return m_window.get(); }
+    void setWindow(std::unique_ptr<Window> window);
+    Boing_ViewController* viewController() const { return m_viewController.get(); }
+    void setViewController(std::unique_ptr<Boing_ViewController> viewController);
+
+    void applicationDidFinishLaunching(Application& application) override;
+
+    bool setOwnedOutlet(const QString& name, std::unique_ptr<InterfaceObject>& object) override;
+
+private:
+    // Declared in this order so the controller goes before the window.
+    std::unique_ptr<Window> m_window;
+    std::unique_ptr<Boing_ViewController> m_viewController;
+};

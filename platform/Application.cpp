@@ -1,0 +1,235 @@
+#include "Application.h"
+
+#include "ApplicationDelegate.h"
+#include "Bundle.h"
+#include "Clock.h"
+#include "Event.h"
+#include "InterfaceFile.h"
+#include "Log.h"
+#include "Screen.h"
+#include "ScreenView.h"
+#include "UnattendedRun.h"
+#include "Window.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QGraphicsScene>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+Application* instance = nullptr;
+
+constexpr double statusBarHeight = 20;
+
+bool isSchemeHandedToDesktop(const QString& scheme)
+{
+    static const QStringList allowed = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+                                        QStringLiteral("tel"),  QStringLiteral("sms"),   QStringLiteral("itms")};
+    return allowed.contains(scheme.toLower());
+}
+}
+
+int Application::main(int argc, char** argv)
+{
+    QApplication qtApplication(argc, argv);
+    QString error;
+    const std::optional<UnattendedRun> run = UnattendedRun::fromArguments(QCoreApplication::arguments(), &error);
+    if (!run) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.trimmed()));
+        return 2;
+    }
+    Application& application = sharedApplication();
+    int status = 1;
+    if (application.launch()) {
+        ScreenView screen(application.scene());
+        screen.show();
+        run->start(application);
+        status = QApplication::exec();
+    }
+    // Tear the screens down while Qt is still there.
+    delete &application;
+    return status;
+}
+
+Application& Application::sharedApplication()
+{
+    if (!instance) {
+        Q_ASSERT(QCoreApplication::instance());
+        instance = new Application;
+    }
+    return *instance;
+}
+
+Application* Application::existingApplication()
+{
+    return instance;
+}
+
+Application::Application()
+    : QObject(QCoreApplication::instance())
+    , m_scene(new QGraphicsScene(this))
+{
+    m_scene->setSceneRect(Screen::mainScreen().bounds());
+    m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    m_scene->setBackgroundBrush(Qt::black);
+}
+
+Application::~Application()
+{
+    m_delegate = nullptr;
+    m_interfaceRoot.reset();
+    // Windows belong to their owners, not to the scene.
+    for (QGraphicsItem* item : m_scene->items()) {
+        if (!item->parentItem())
+            m_scene->removeItem(item);
+    }
+    m_windows.clear();
+    instance = nullptr;
+}
+
+bool Application::launch()
+{
+    const QString name = Bundle::main().objectForInfoDictionaryKey(QStringLiteral("MainInterfaceFile"))
+                             .value_or(QStringLiteral("MainWindow"));
+    const std::optional<QString> path = Bundle::main().pathForResource(name, QStringLiteral("json"));
+    QString error = QStringLiteral("no such resource in %1").arg(Bundle::main().resourcePath());
+    std::unique_ptr<InterfaceObject> root = path ? InterfaceFile::load(*path, &error) : nullptr;
+    auto* delegate = dynamic_cast<ApplicationDelegate*>(root.get());
+    if (!delegate) {
+        Log::write(QStringLiteral("Could not load the interface file \"%1\": %2")
+                       .arg(name, root ? QStringLiteral("its root is no application delegate") : error));
+        return false;
+    }
+    m_interfaceRoot = std::move(root);
+    m_delegate = delegate;
+    delegate->applicationDidFinishLaunching(*this);
+    return true;
+}
+
+std::vector<Window*> Application::windows() const
+{
+    return m_windows;
+}
+
+Window* Application::keyWindow() const
+{
+    return m_windows.empty() ? nullptr : m_windows.back();
+}
+
+QRectF Application::statusBarFrame() const
+{
+    if (m_statusBarHidden)
+        return {};
+    return {0, 0, Screen::mainScreen().bounds().width(), statusBarHeight};
+}
+
+void Application::makeKey(Window* window)
+{
+    if (keyWindow() == window)
+        return;
+    m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), window), m_windows.end());
+    m_windows.push_back(window);
+    if (window->scene() != m_scene)
+        m_scene->addItem(window);
+    restackWindows();
+    emit keyWindowChanged();
+}
+
+void Application::windowWillGo(Window* window)
+{
+    const bool wasKey = keyWindow() == window;
+    m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), window), m_windows.end());
+    if (window->scene() == m_scene)
+        m_scene->removeItem(window);
+    if (wasKey)
+        emit keyWindowChanged();
+}
+
+void Application::restackWindows()
+{
+    for (std::size_t i = 0; i < m_windows.size(); ++i)
+        m_windows[i]->setZValue(double(i));
+}
+
+bool Application::openURL(const QUrl& url)
+{
+    std::fprintf(stderr, "openURL %s\n", url.toEncoded().constData());
+    std::fflush(stderr);
+    if (!url.isValid() || !isSchemeHandedToDesktop(url.scheme())) {
+        Log::write(QStringLiteral("Not opening a URL with the scheme \"%1\": only web, mail, phone, "
+                                  "message and store links are handed to the desktop.")
+                       .arg(url.scheme()));
+        return false;
+    }
+    m_openedURLs.append(url);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return true;
+    return QDesktopServices::openUrl(url);
+}
+
+Window* Application::windowAt(const QPointF& screenPoint) const
+{
+    for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
+        Window* window = *it;
+        if (!window->isHidden() && window->frame().contains(screenPoint))
+            return window;
+    }
+    return nullptr;
+}
+
+void Application::sendTouch(int touchId, Touch::Phase phase, const QPointF& screenPoint)
+{
+    const double now = Clock::current().now();
+    auto found = m_touches.find(touchId);
+    if (phase == Touch::Phase::Began) {
+        if (found != m_touches.end())
+            return; // a finger cannot go down twice
+        Window* window = windowAt(screenPoint);
+        View* view = window ? window->hitTest(window->convertPoint(screenPoint, nullptr)) : nullptr;
+        if (!view)
+            return;
+        found = m_touches.emplace(touchId, std::make_unique<Touch>(view, window, screenPoint, now)).first;
+    } else {
+        if (found == m_touches.end())
+            return;
+        found->second->update(phase, screenPoint, now);
+    }
+    Touch* touch = found->second.get();
+    deliver(*touch, phase);
+    if (phase == Touch::Phase::Ended || phase == Touch::Phase::Cancelled) {
+        found = m_touches.find(touchId);
+        if (found != m_touches.end() && found->second.get() == touch)
+            m_touches.erase(found);
+    }
+}
+
+void Application::deliver(Touch& touch, Touch::Phase phase)
+{
+    View* view = touch.view();
+    // A view taken out of the touch's window stops receiving its touches.
+    if (!view || !touch.window() || view->window() != touch.window())
+        return;
+    TouchSet all;
+    for (const auto& [id, active] : m_touches)
+        all.add(active.get());
+    const Event event(all, touch.timestamp());
+    const TouchSet touches{&touch};
+    switch (phase) {
+    case Touch::Phase::Began:
+        view->touchesBegan(touches, event);
+        break;
+    case Touch::Phase::Moved:
+    case Touch::Phase::Stationary:
+        view->touchesMoved(touches, event);
+        break;
+    case Touch::Phase::Ended:
+        view->touchesEnded(touches, event);
+        break;
+    case Touch::Phase::Cancelled:
+        view->touchesCancelled(touches, event);
+        break;
+    }
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "Responder.h"
+#include "Touch.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class ApplicationDelegate;
+class InterfaceObject;
+class QGraphicsScene;
+class Window;
+
+// The running application: the screen's scene with its windows in key order,
+// the status bar, touch delivery, and handing URLs to the desktop. Made on
+// first use once a QApplication exists, and lives as long as it.
+class Application : public QObject, public Responder {
+    Q_OBJECT
+
+public:
+    // The application loop: makes the Qt application and the application,
+    // reads the unattended-run options (see UnattendedRun), launches, shows
+    // the screen in a desktop window and runs until quit. Returns the exit
+    // status (2 for a bad command line, 1 when launching fails).
+    static int main(int argc, char** argv);
+
+    static Application& sharedApplication();
+    // The application if it was made and is still there, else nullptr.
+    static Application* existingApplication();
+
+    ~Application() override;
+
+    // The scene every window is in; its coordinates are screen points.
+    QGraphicsScene& scene() const { return *m_scene; }
+
+    // Loads the bundle's main interface file (the information key
+    // "MainInterfaceFile", a JSON file in the bundle), which makes the
+    // delegate and what it owns, then tells the delegate the application
+    // finished launching. Logs and returns false when the file fails.
+    bool launch();
+
+    ApplicationDelegate* delegate() const { return m_delegate; }
+    void setDelegate(ApplicationDelegate* delegate) { m_delegate = delegate; }
+
+    // Windows on the screen, back to front in the order they were made key.
+    std::vector<Window*> windows() const;
+    Window* keyWindow() const;
+
+    // The status bar along the top of the screen: 20 points high when shown,
+    // an empty rectangle when hidden.
+    bool isStatusBarHidden() const { return m_statusBarHidden; }
+    void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
+    QRectF statusBarFrame() const;
+
+    // Hands url to the desktop (browser, mail, phone, store). Only the
+    // schemes http, https, mailto, tel, sms and itms are handed over: other
+    // schemes (file, data, javascript, qrc...) could open or run local
+    // files, so they are refused with one log line. Each call also writes
+    // "openURL <url>" to stderr. On the offscreen platform nothing is handed
+    // to a desktop; the URL is only recorded. Returns whether it was handed
+    // over.
+    bool openURL(const QUrl& url);
+    // The URLs handed over so far, oldest first.
+    const QList<QUrl>& openedURLs() const { return m_openedURLs; }
+
+    // Touch input in screen points, by the id of the finger. A touch that
+    // begins goes to the view hit-tested in the frontmost window under it;
+    // its later phases go to the same view while it stays in that window.
+    void sendTouch(int touchId, Touch::Phase phase, const QPointF& screenPoint);
+    // Touches still on the screen.
+    std::size_t activeTouchCount() const { return m_touches.size(); }
+
+signals:
+    void keyWindowChanged();
+
+private:
+    friend class Window; // the key-window bookkeeping below
+    void makeKey(Window* window);
+    void windowWillGo(Window* window);
+
+    Application();
+    void restackWindows();
+    Window* windowAt(const QPointF& screenPoint) const;
+    void deliver(Touch& touch, Touch::Phase phase);
+
+    QGraphicsScene* m_scene;
+    std::unique_ptr<InterfaceObject> m_interfaceRoot; // the main interface file's root
+    ApplicationDelegate* m_delegate = nullptr;
+    std::vector<Window*> m_windows; // back to front; the last is key
+    bool m_statusBarHidden = false;
+    QList<QUrl> m_openedURLs;
+    std::map<int, std::unique_ptr<Touch>> m_touches;
+};

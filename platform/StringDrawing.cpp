@@ -1,0 +1,113 @@
+#include "StringDrawing.h"
+
+#include "Font.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+// Wide enough for any line, small enough for the layout's fixed-point maths.
+constexpr double unlimited = 1e6;
+// Tolerance so that a height of exactly n lines holds n lines.
+constexpr double fitTolerance = 0.01;
+
+struct LaidOutText {
+    std::unique_ptr<QTextLayout> layout;
+    double width = 0;
+    double height = 0;
+};
+
+// Lays text out into lines of at most maxWidth, as many as fit in
+// maxHeight (at least one), for drawing on device.
+LaidOutText layOut(const QString& text, const Font& font, double maxWidth, double maxHeight,
+                   const QPaintDevice* device)
+{
+    LaidOutText result;
+    if (text.isEmpty())
+        return result;
+    QString prepared = text;
+    prepared.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    result.layout = std::make_unique<QTextLayout>(prepared, font.qFont(device), const_cast<QPaintDevice*>(device));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    result.layout->setTextOption(option);
+
+    const double lineHeight = font.lineHeight();
+    result.layout->beginLayout();
+    int lineCount = 0;
+    while (true) {
+        if (lineCount > 0 && (lineCount + 1) * lineHeight > maxHeight + fitTolerance)
+            break;
+        QTextLine line = result.layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(maxWidth);
+        line.setPosition(QPointF(0, lineCount * lineHeight));
+        result.width = std::max(result.width, line.naturalTextWidth());
+        ++lineCount;
+    }
+    result.layout->endLayout();
+    result.height = lineCount * lineHeight;
+    return result;
+}
+
+QSizeF roundedUp(double width, double height)
+{
+    return {std::ceil(width - fitTolerance), std::ceil(height - fitTolerance)};
+}
+
+QString singleLine(const QString& text)
+{
+    QString line = text;
+    return line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QSizeF drawLaidOut(QPainter& painter, LaidOutText& text, const QRectF& rect, Qt::Alignment alignment)
+{
+    if (!text.layout)
+        return {};
+    const double factor = alignment & Qt::AlignHCenter ? 0.5 : alignment & Qt::AlignRight ? 1.0 : 0.0;
+    for (int i = 0; i < text.layout->lineCount(); ++i) {
+        QTextLine line = text.layout->lineAt(i);
+        line.setPosition(QPointF((rect.width() - line.naturalTextWidth()) * factor, line.position().y()));
+    }
+    painter.save();
+    QPen pen = painter.pen();
+    pen.setColor(painter.brush().style() == Qt::NoBrush ? painter.pen().color() : painter.brush().color());
+    painter.setPen(pen);
+    text.layout->draw(&painter, rect.topLeft());
+    painter.restore();
+    return roundedUp(text.width, text.height);
+}
+}
+
+QSizeF StringDrawing::sizeWithFont(const QString& text, const Font& font)
+{
+    const LaidOutText laidOut = layOut(singleLine(text), font, unlimited, unlimited, Font::measuringDevice());
+    return roundedUp(laidOut.width, laidOut.height);
+}
+
+QSizeF StringDrawing::sizeWithFont(const QString& text, const Font& font, const QSizeF& constrainedSize)
+{
+    const LaidOutText laidOut
+        = layOut(text, font, constrainedSize.width(), constrainedSize.height(), Font::measuringDevice());
+    return roundedUp(std::min(laidOut.width, constrainedSize.width()), laidOut.height);
+}
+
+QSizeF StringDrawing::drawAtPoint(QPainter& painter, const QString& text, const QPointF& point, const Font& font)
+{
+    LaidOutText laidOut = layOut(singleLine(text), font, unlimited, unlimited, painter.device());
+    return drawLaidOut(painter, laidOut, QRectF(point, QSizeF(laidOut.width, laidOut.height)), Qt::AlignLeft);
+}
+
+QSizeF StringDrawing::drawInRect(QPainter& painter, const QString& text, const QRectF& rect, const Font& font,
+                                 Qt::Alignment alignment)
+{
+    LaidOutText laidOut = layOut(text, font, rect.width(), rect.height(), painter.device());
+    return drawLaidOut(painter, laidOut, rect, alignment);
+}

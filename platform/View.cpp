@@ -1,0 +1,352 @@
+#include "View.h"
+
+#include "ViewController.h"
+#include "Window.h"
+
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Below this alpha a view counts as invisible for touches.
+constexpr double minimumHitAlpha = 0.01;
+
+// Shares a change of the superview's extent along one axis among the flexible
+// parts of a subview (leading margin, size, trailing margin), in proportion
+// to their current lengths. Returns the new leading margin and size.
+std::pair<double, double> resizeAxis(double leading, double size, double oldExtent, double newExtent,
+                                     bool flexibleLeading, bool flexibleSize, bool flexibleTrailing)
+{
+    const double delta = newExtent - oldExtent;
+    const double trailing = oldExtent - leading - size;
+    const int flexibleCount = int(flexibleLeading) + int(flexibleSize) + int(flexibleTrailing);
+    if (flexibleCount == 0 || delta == 0)
+        return {leading, size};
+    const double total = (flexibleLeading ? leading : 0) + (flexibleSize ? size : 0) + (flexibleTrailing ? trailing : 0);
+    auto share = [&](bool flexible, double length) {
+        if (!flexible)
+            return 0.0;
+        return total > 0 ? delta * length / total : delta / flexibleCount;
+    };
+    return {leading + share(flexibleLeading, leading), std::max(0.0, size + share(flexibleSize, size))};
+}
+}
+
+View::View(const QRectF& frame)
+{
+    setAcceptedMouseButtons(Qt::NoButton);
+    setFrame(frame);
+}
+
+View::~View()
+{
+    // Children go first, while this view is still whole: each one takes
+    // itself out of m_subviews.
+    while (!m_subviews.empty())
+        delete m_subviews.back();
+    if (m_viewController)
+        m_viewController->m_view = nullptr;
+    detachFromSuperview();
+}
+
+QRectF View::frame() const
+{
+    const QSizeF size = m_bounds.size();
+    return {m_center - QPointF(size.width() / 2, size.height() / 2), size};
+}
+
+void View::setFrame(const QRectF& frame)
+{
+    const QRectF normalized = frame.normalized();
+    m_center = normalized.center();
+    setBounds(QRectF(m_bounds.topLeft(), normalized.size()));
+    updateItemGeometry();
+}
+
+void View::setBounds(const QRectF& bounds)
+{
+    const QRectF normalized = bounds.normalized();
+    if (normalized == m_bounds)
+        return;
+    const QSizeF oldSize = m_bounds.size();
+    prepareGeometryChange();
+    m_bounds = normalized;
+    updateItemGeometry();
+    if (oldSize != m_bounds.size())
+        sizeDidChange(oldSize);
+}
+
+void View::setCenter(const QPointF& center)
+{
+    m_center = center;
+    updateItemGeometry();
+}
+
+void View::updateItemGeometry()
+{
+    const QSizeF size = m_bounds.size();
+    setPos(m_center - QPointF(size.width() / 2, size.height() / 2) - m_bounds.topLeft());
+    setOpacity(m_alpha);
+    setVisible(!m_hidden);
+}
+
+void View::sizeDidChange(const QSizeF& oldSize)
+{
+    if (m_autoresizesSubviews) {
+        for (View* subview : m_subviews)
+            subview->resizeWithOldSuperviewSize(oldSize);
+    }
+    layoutSubviews();
+}
+
+void View::resizeWithOldSuperviewSize(const QSizeF& oldSize)
+{
+    if (m_autoresizingMask == AutoresizingNone || !m_superview)
+        return;
+    const QSizeF newSize = m_superview->bounds().size();
+    const QRectF old = frame();
+    const auto mask = m_autoresizingMask;
+    const auto [x, width] = resizeAxis(old.x(), old.width(), oldSize.width(), newSize.width(),
+                                       mask & FlexibleLeftMargin, mask & FlexibleWidth, mask & FlexibleRightMargin);
+    const auto [y, height] = resizeAxis(old.y(), old.height(), oldSize.height(), newSize.height(),
+                                        mask & FlexibleTopMargin, mask & FlexibleHeight, mask & FlexibleBottomMargin);
+    setFrame(QRectF(x, y, width, height));
+}
+
+View* View::addSubview(View* view)
+{
+    if (!view || view == this)
+        return view;
+    if (view->m_superview)
+        view->detachFromSuperview();
+    view->setParentItem(this);
+    view->m_superview = this;
+    m_subviews.push_back(view);
+    restackSubviews();
+    view->didMoveToSuperview();
+    return view;
+}
+
+void View::insertSubview(View* view, std::size_t index)
+{
+    addSubview(view);
+    if (!view || view->m_superview != this)
+        return;
+    m_subviews.pop_back();
+    m_subviews.insert(m_subviews.begin() + std::min(index, m_subviews.size()), view);
+    restackSubviews();
+}
+
+std::unique_ptr<View> View::removeFromSuperview()
+{
+    if (!m_superview)
+        return nullptr;
+    detachFromSuperview();
+    didMoveToSuperview();
+    return std::unique_ptr<View>(this);
+}
+
+void View::detachFromSuperview()
+{
+    if (!m_superview)
+        return;
+    auto& siblings = m_superview->m_subviews;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    m_superview = nullptr;
+    setParentItem(nullptr);
+    if (scene())
+        scene()->removeItem(this);
+}
+
+void View::bringSubviewToFront(View* view)
+{
+    auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
+    if (it == m_subviews.end())
+        return;
+    std::rotate(it, it + 1, m_subviews.end());
+    restackSubviews();
+}
+
+void View::sendSubviewToBack(View* view)
+{
+    auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
+    if (it == m_subviews.end())
+        return;
+    std::rotate(m_subviews.begin(), it, it + 1);
+    restackSubviews();
+}
+
+void View::restackSubviews()
+{
+    // Qt stacks siblings by z value; the subviews' order is the truth.
+    for (std::size_t i = 0; i < m_subviews.size(); ++i)
+        m_subviews[i]->setZValue(double(i));
+}
+
+bool View::isDescendantOfView(const View* view) const
+{
+    for (const View* v = this; v; v = v->m_superview) {
+        if (v == view)
+            return true;
+    }
+    return false;
+}
+
+Window* View::window() const
+{
+    for (View* v = const_cast<View*>(this); v; v = v->m_superview) {
+        if (auto* window = qobject_cast<Window*>(v))
+            return window;
+    }
+    return nullptr;
+}
+
+View* View::viewWithTag(int tag)
+{
+    if (m_tag == tag)
+        return this;
+    for (View* subview : m_subviews) {
+        if (View* found = subview->viewWithTag(tag))
+            return found;
+    }
+    return nullptr;
+}
+
+QPointF View::convertPoint(const QPointF& point, const View* fromView) const
+{
+    return fromView ? mapFromItem(fromView, point) : mapFromScene(point);
+}
+
+QPointF View::convertPointToView(const QPointF& point, const View* toView) const
+{
+    return toView ? mapToItem(toView, point) : mapToScene(point);
+}
+
+QRectF View::convertRect(const QRectF& rect, const View* fromView) const
+{
+    return fromView ? mapRectFromItem(fromView, rect) : mapRectFromScene(rect);
+}
+
+QRectF View::convertRectToView(const QRectF& rect, const View* toView) const
+{
+    return toView ? mapRectToItem(toView, rect) : mapRectToScene(rect);
+}
+
+void View::setAlpha(double alpha)
+{
+    alpha = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
+    if (alpha == m_alpha)
+        return;
+    m_alpha = alpha;
+    updateItemGeometry();
+}
+
+void View::setHidden(bool hidden)
+{
+    if (hidden == m_hidden)
+        return;
+    m_hidden = hidden;
+    updateItemGeometry();
+}
+
+void View::setBackgroundColor(const Color& color)
+{
+    if (color == m_backgroundColor)
+        return;
+    m_backgroundColor = color;
+    update();
+}
+
+void View::setClipsToBounds(bool clips)
+{
+    m_clipsToBounds = clips;
+    setFlag(ItemClipsChildrenToShape, clips);
+}
+
+void View::setNeedsDisplay()
+{
+    update();
+}
+
+View* View::hitTest(const QPointF& point)
+{
+    if (m_hidden || !m_userInteractionEnabled || m_alpha < minimumHitAlpha || !pointInside(point))
+        return nullptr;
+    for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
+        View* subview = *it;
+        if (View* hit = subview->hitTest(subview->convertPoint(point, this)))
+            return hit;
+    }
+    return this;
+}
+
+bool View::pointInside(const QPointF& point) const
+{
+    return point.x() >= m_bounds.left() && point.x() < m_bounds.right() && point.y() >= m_bounds.top()
+        && point.y() < m_bounds.bottom();
+}
+
+Responder* View::nextResponder() const
+{
+    if (m_viewController)
+        return m_viewController;
+    return m_superview;
+}
+
+void View::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (!m_backgroundColor.isClear())
+        painter->fillRect(m_bounds, m_backgroundColor.qColor());
+    painter->save();
+    drawRect(*painter, m_bounds);
+    painter->restore();
+}
+
+void View::drawRect(QPainter&, const QRectF&)
+{
+}
+
+QImage View::renderToImage(double scale) const
+{
+    if (!(scale > 0))
+        return {};
+    const QSize pixels(int(std::ceil(m_bounds.width() * scale)), int(std::ceil(m_bounds.height() * scale)));
+    if (pixels.isEmpty())
+        return {};
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    painter.translate(-m_bounds.topLeft());
+    renderItem(painter, const_cast<View*>(this), 1.0);
+    return image;
+}
+
+void View::renderItem(QPainter& painter, QGraphicsItem* item, double opacity)
+{
+    painter.save();
+    painter.setOpacity(opacity);
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = item->boundingRect();
+    if (item->flags() & ItemClipsToShape)
+        painter.setClipPath(item->shape(), Qt::IntersectClip);
+    item->paint(&painter, &option, nullptr);
+    painter.restore();
+
+    painter.save();
+    if (item->flags() & ItemClipsChildrenToShape)
+        painter.setClipPath(item->shape(), Qt::IntersectClip);
+    for (QGraphicsItem* child : item->childItems()) {
+        if (!child->isVisible())
+            continue;
+        painter.save();
+        painter.setTransform(child->itemTransform(item), true);
+        renderItem(painter, child, opacity * child->opacity());
+        painter.restore();
+    }
+    painter.restore();
+}

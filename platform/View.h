@@ -1,0 +1,171 @@
+#pragma once
+
+#include "Color.h"
+#include "InterfaceObject.h"
+#include "Responder.h"
+
+#include <QFlags>
+#include <QGraphicsObject>
+#include <QImage>
+
+#include <memory>
+#include <vector>
+
+class ViewController;
+class Window;
+
+// A rectangle of the screen that draws itself and takes touches; the base of
+// every view, window and control. Sizes and positions are in points.
+//
+// Geometry: a view has a centre, in its superview's coordinates, and bounds,
+// in its own; its frame derives from them. The item's local coordinates are
+// the bounds coordinates, so a subview's frame is in its superview's bounds.
+//
+// Ownership: a view added to a superview belongs to it (deleted with it);
+// removeFromSuperview() hands it back to the caller. A view outside the tree
+// has one owner, which holds it in a std::unique_ptr.
+//
+// Views can be made by an interface file (InterfaceObject).
+class View : public QGraphicsObject, public Responder, public InterfaceObject {
+    Q_OBJECT
+
+public:
+    enum AutoresizingFlag {
+        AutoresizingNone = 0,
+        FlexibleLeftMargin = 1 << 0,
+        FlexibleWidth = 1 << 1,
+        FlexibleRightMargin = 1 << 2,
+        FlexibleTopMargin = 1 << 3,
+        FlexibleHeight = 1 << 4,
+        FlexibleBottomMargin = 1 << 5,
+    };
+    Q_DECLARE_FLAGS(Autoresizing, AutoresizingFlag)
+
+    explicit View(const QRectF& frame = {});
+    ~View() override;
+
+    // Geometry.
+    QRectF frame() const;
+    void setFrame(const QRectF& frame);
+    QRectF bounds() const { return m_bounds; }
+    void setBounds(const QRectF& bounds);
+    QPointF center() const { return m_center; }
+    void setCenter(const QPointF& center);
+
+    // The view tree. Subviews are ordered back to front.
+    View* superview() const { return m_superview; }
+    const std::vector<View*>& subviews() const { return m_subviews; }
+    // Adds view in front of the other subviews (moving it if it already has a
+    // superview); this view owns it from now on. Returns view.
+    View* addSubview(View* view);
+    template <typename T>
+    T* addSubview(std::unique_ptr<T> view)
+    {
+        T* raw = view.release();
+        addSubview(static_cast<View*>(raw));
+        return raw;
+    }
+    void insertSubview(View* view, std::size_t index);
+    // Takes the view out of the tree at once: it stops drawing and receiving
+    // touches. The caller becomes its owner; dropping the result deletes it,
+    // so `this` may be gone after the call unless the result is kept.
+    [[nodiscard]] std::unique_ptr<View> removeFromSuperview();
+    void bringSubviewToFront(View* view);
+    void sendSubviewToBack(View* view);
+    bool isDescendantOfView(const View* view) const;
+    // The window the view is in, or nullptr.
+    Window* window() const;
+
+    // Tags: this view or the first direct or nested subview with tag.
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+    View* viewWithTag(int tag);
+
+    // Conversions between this view's coordinates and view's; nullptr stands
+    // for screen coordinates (the windows cover the screen from its origin).
+    QPointF convertPoint(const QPointF& point, const View* fromView) const;
+    QPointF convertPointToView(const QPointF& point, const View* toView) const;
+    QRectF convertRect(const QRectF& rect, const View* fromView) const;
+    QRectF convertRectToView(const QRectF& rect, const View* toView) const;
+
+    // Appearance.
+    double alpha() const { return m_alpha; }
+    void setAlpha(double alpha);
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden);
+    bool isOpaque() const { return m_opaque; }
+    void setOpaque(bool opaque) { m_opaque = opaque; }
+    Color backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const Color& color);
+    bool clipsToBounds() const { return m_clipsToBounds; }
+    void setClipsToBounds(bool clips);
+    // Schedules a redraw: drawRect runs at the next paint.
+    void setNeedsDisplay();
+
+    // Input.
+    bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
+    void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+    // The deepest visible, interactive view at point (in this view's
+    // coordinates), front to back; nullptr when the point is outside.
+    virtual View* hitTest(const QPointF& point);
+    virtual bool pointInside(const QPointF& point) const;
+
+    // Resizing: when this view's size changes, each subview's frame follows
+    // its mask (if autoresizesSubviews), then layoutSubviews() runs.
+    Autoresizing autoresizingMask() const { return m_autoresizingMask; }
+    void setAutoresizingMask(Autoresizing mask) { m_autoresizingMask = mask; }
+    bool autoresizesSubviews() const { return m_autoresizesSubviews; }
+    void setAutoresizesSubviews(bool resizes) { m_autoresizesSubviews = resizes; }
+    virtual void layoutSubviews() { }
+
+    // Draws this view and its visible subviews into an image of its bounds'
+    // size at scale pixels per point (its own position, alpha and transform
+    // are left out).
+    QImage renderToImage(double scale = 1.0) const;
+
+    // The controller whose root view this is, if any.
+    ViewController* viewController() const { return m_viewController; }
+
+    // Responder: the view controller of a root view, else the superview
+    // (a window passes on to the application).
+    Responder* nextResponder() const override;
+
+    // QGraphicsItem.
+    QRectF boundingRect() const override { return m_bounds; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+protected:
+    // Custom drawing in bounds coordinates, after the background colour is
+    // filled. rect is the area to draw (the bounds).
+    virtual void drawRect(QPainter& painter, const QRectF& rect);
+    // Called after the view moved to another superview (or none).
+    virtual void didMoveToSuperview() { }
+
+private:
+    friend class ViewController; // sets m_viewController
+
+    // The one place that pushes geometry, alpha and visibility into the item.
+    void updateItemGeometry();
+    void sizeDidChange(const QSizeF& oldSize);
+    void resizeWithOldSuperviewSize(const QSizeF& oldSize);
+    void detachFromSuperview();
+    void restackSubviews();
+    static void renderItem(QPainter& painter, QGraphicsItem* item, double opacity);
+
+    QPointF m_center;
+    QRectF m_bounds;
+    double m_alpha = 1.0;
+    bool m_hidden = false;
+    bool m_opaque = true;
+    bool m_clipsToBounds = false;
+    bool m_userInteractionEnabled = true;
+    bool m_autoresizesSubviews = true;
+    Autoresizing m_autoresizingMask = AutoresizingNone;
+    Color m_backgroundColor;
+    int m_tag = 0;
+    View* m_superview = nullptr;
+    std::vector<View*> m_subviews;
+    ViewController* m_viewController = nullptr;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(View::Autoresizing)
