@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <mutex>
+#include <utility>
 
 namespace {
 std::mutex overrideMutex;
@@ -24,8 +25,8 @@ QString Paths::documentsDirectory()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-void Paths::setDocumentsDirectory(const QString& path)
+QString Paths::setDocumentsDirectory(const QString& path)
 {
     std::lock_guard lock(overrideMutex);
-    overridePath = path.isEmpty() ? QString() : QDir::cleanPath(path);
+    return std::exchange(overridePath, path.isEmpty() ? QString() : QDir::cleanPath(path));
 }

@@ -13,6 +13,6 @@ public:
 
     // Overrides the documents directory for the rest of the process (tests
     // and programs that embed the ad component); an empty path removes the
-    // override.
-    static void setDocumentsDirectory(const QString& path);
+    // override. Returns the override it replaces (empty for none).
+    static QString setDocumentsDirectory(const QString& path);
 };

@@ -62,7 +62,8 @@ bool TavoStringsTableParser::looksLikeXML(const QByteArray& bytes)
     if (view.startsWith("\xEF\xBB\xBF"))
         view = view.sliced(3);
     view = view.trimmed();
-    return view.startsWith("<?xml") || view.startsWith("<!DOCTYPE") || view.startsWith("<plist");
+    return view.startsWith("<?xml") || view.startsWith("<!DOCTYPE") || view.startsWith("<plist")
+        || view.startsWith("<dict");
 }
 
 // document := entries EOF | "{" entries "}" EOF

@@ -157,8 +157,12 @@ void TavoURLDownload::connectionDidReceiveResponse()
         return;
     armTimeout();
     m_data = QByteArray(); // each response starts the body anew
-    if (status > 399)
+    if (status > 399) {
+        // Qt ends such a reply with an error of its own right after this
+        // signal; aborting it as well would end it twice.
+        dropConnection(Abort::No);
         fail(errorHTTPStatus);
+    }
 }
 
 void TavoURLDownload::connectionDidReceiveData()
@@ -197,15 +201,13 @@ void TavoURLDownload::connectionDidTimeOut()
     fail(errorConnectionFailed);
 }
 
-void TavoURLDownload::dropConnection()
+void TavoURLDownload::dropConnection(Abort abort)
 {
     disarmTimeout();
     m_replyConnections.reset();
     if (QNetworkReply* reply = m_reply.data()) {
         m_reply = nullptr;
-        // A reply that already holds an error (Qt sets one for a 404 as soon
-        // as the headers are in) is ended by its deletion alone.
-        if (reply->isRunning() && reply->error() == QNetworkReply::NoError)
+        if (abort == Abort::Yes && reply->isRunning())
             reply->abort();
         reply->deleteLater();
     }

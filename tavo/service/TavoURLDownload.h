@@ -102,7 +102,8 @@ private:
     void connectionDidFinish();
     void connectionDidTimeOut();
 
-    void dropConnection();
+    enum class Abort { No, Yes };
+    void dropConnection(Abort abort = Abort::Yes);
     void armTimeout();
     void disarmTimeout();
     void fail(int code);

@@ -2,7 +2,6 @@
 
 #include "platform/Defaults.h"
 #include "platform/LocationProvider.h"
-#include "platform/Paths.h"
 #include "platform/TestPositionSource.h"
 #include "tavo/service/TavoAppData.h"
 #include "tavo/service/TavoImageCache.h"
@@ -20,7 +19,6 @@
 
 ServiceTest::ServiceTest()
 {
-    Paths::setDocumentsDirectory(m_documents.path());
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     for (const char* name : {"TAVO_DEVICE_ID", "TAVO_STATIC_URL", "TAVO_AD_SERVER_URL"})
         setEnvironment(name, std::nullopt);
@@ -36,7 +34,6 @@ ServiceTest::~ServiceTest()
             qunsetenv(name.constData());
     }
     QLocale::setDefault(QLocale::system());
-    Paths::setDocumentsDirectory(QString());
 }
 
 void ServiceTest::resetSingletons()

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "support/ManualClockFixture.h"
+#include "support/TemporaryDocuments.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include <map>
@@ -38,6 +38,6 @@ protected:
 private:
     void resetSingletons();
 
-    QTemporaryDir m_documents;
+    TemporaryDocuments m_documents;
     std::map<QByteArray, std::optional<QByteArray>> m_savedEnvironment;
 };

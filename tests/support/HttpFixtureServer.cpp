@@ -91,6 +91,7 @@ void HttpFixtureServer::record(const httplib::Request& request)
 {
     Request seen;
     seen.method = request.method;
+    seen.target = request.target;
     seen.path = request.path;
     const std::size_t question = request.target.find('?');
     if (question != std::string::npos)

@@ -70,8 +70,9 @@ public:
 
     struct Request {
         std::string method;
-        std::string path;
-        std::string query; // the raw text after "?"
+        std::string target; // path and query exactly as sent
+        std::string path;   // percent escapes decoded
+        std::string query;  // the raw text after "?"
         std::vector<std::pair<std::string, std::string>> headers;
         QByteArray body;
 

@@ -1,0 +1,13 @@
+#include "TemporaryDocuments.h"
+
+#include "platform/Paths.h"
+
+TemporaryDocuments::TemporaryDocuments()
+    : m_previous(Paths::setDocumentsDirectory(m_directory.path()))
+{
+}
+
+TemporaryDocuments::~TemporaryDocuments()
+{
+    Paths::setDocumentsDirectory(m_previous);
+}
