@@ -81,7 +81,7 @@ QString familyQtDrawsFor(const QString& family, QFont::Weight weight, bool itali
 // fall through to the desktop's default face: a family is available when it
 // is installed, or when fontconfig maps it to a face other than the one it
 // gives for a name that exists nowhere.
-std::optional<QString> availableFamily(const QString& family, QFont::Weight weight, bool italic)
+std::optional<QString> lookUpFamily(const QString& family, QFont::Weight weight, bool italic)
 {
     if (auto installed = installedFamily(family))
         return installed;
@@ -90,6 +90,19 @@ std::optional<QString> availableFamily(const QString& family, QFont::Weight weig
     if (drawn.isEmpty() || drawn == fallback)
         return std::nullopt;
     return drawn;
+}
+
+std::optional<QString> availableFamily(const QString& family, QFont::Weight weight, bool italic)
+{
+    // Asking fontconfig is slow and the answers do not change while we run.
+    static QHash<QString, std::optional<QString>> answers;
+    const QString key = QStringLiteral("%1|%2|%3").arg(family).arg(int(weight)).arg(italic);
+    const auto known = answers.constFind(key);
+    if (known != answers.constEnd())
+        return *known;
+    const std::optional<QString> answer = lookUpFamily(family, weight, italic);
+    answers.insert(key, answer);
+    return answer;
 }
 
 const QImage& measuringImage()

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QTouchEvent>
 
+#include <algorithm>
+
 namespace {
 // Mouse input is one finger with this id; touch points use their own ids
 // shifted past it.
@@ -57,7 +59,14 @@ ScreenView::ScreenView(QGraphicsScene& scene)
 void ScreenView::resizeEvent(QResizeEvent* event)
 {
     QGraphicsView::resizeEvent(event);
-    fitInView(Screen::mainScreen().bounds(), Qt::KeepAspectRatio);
+    // The largest scale at which the whole screen fits, with its aspect
+    // kept; the view centres it in the window.
+    const QSizeF phone = Screen::mainScreen().bounds().size();
+    const QSizeF area = viewport()->size();
+    const double scale = std::min(area.width() / phone.width(), area.height() / phone.height());
+    if (scale > 0)
+        setTransform(QTransform::fromScale(scale, scale));
+    centerOn(Screen::mainScreen().bounds().center());
 }
 
 QPointF ScreenView::toScreen(const QPointF& viewportPoint) const

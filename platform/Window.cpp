@@ -10,7 +10,8 @@ Window::Window(const QRectF& frame)
 
 Window::~Window()
 {
-    Application::sharedApplication().windowWillGo(this);
+    if (Application* application = Application::existingApplication())
+        application->windowWillGo(this);
 }
 
 void Window::makeKeyAndVisible()

@@ -317,6 +317,9 @@ TEST(Image, RefusesHugeDeclaredSizesAndUnknownFormatsBeforeDecoding)
         {"text", QByteArray("<html>not an image</html>"), Image::Error::UnknownFormat},
         {"empty", QByteArray(), Image::Error::UnknownFormat},
         {"cut-off PNG", encoded(bmpSource, "PNG").left(30), Image::Error::Unreadable},
+        // A GIF whose screen is 0 x 0 takes its size from a 30000 x 30000 frame.
+        {"GIF with a huge frame", QByteArray::fromHex("47494638396100000000800000000000ffffff2c00000000307530750002024401003b"),
+         Image::Error::TooLarge},
         {"GIF", gif, Image::Error::None},
         {"JPEG", encoded(bmpSource, "JPEG"), Image::Error::None},
     };

@@ -51,7 +51,7 @@ std::vector<double> ClipSynth::samples(int clip)
         {0.15, [](ClipSynth& s) { s.sweep(1400, 250, 0, 0.07, 40, false); s.noiseBurst(0, 0.004, 500, 0.8, 0.5); }},
         {0.3, [](ClipSynth& s) { s.tone(note(15), 0, 0.07, 10, 0.5); s.tone(note(22), 0.08, 0.12, 12, 0.5); }},
         {0.6, [](ClipSynth& s) { s.tone(note(14), 0, 0.08, 2, 0.45); s.tone(note(19), 0.08, 0.5, 6, 0.45); }},
-        {0.8, [](ClipSynth& s) { s.pluck(note(12), 0, 0.996); }},
+        {0.8, [](ClipSynth& s) { s.pluck(note(12), 0, 0.999); }},
         {0.9, [](ClipSynth& s) { s.pluck(note(-14), 0, 0.998); }},
         {0.95, [](ClipSynth& s) { s.bell(note(15), 3.5, 2.0, 0, 4.5); }},
         {0.95, [](ClipSynth& s) { s.bell(note(-9), 1.4, 3.0, 0, 3.5); }},
@@ -128,16 +128,31 @@ void ClipSynth::sweep(double from, double to, double start, double length, doubl
 void ClipSynth::pluck(double frequency, double start, double damping)
 {
     // Karplus-Strong: a burst of noise circulating in a damped delay line.
+    // The burst is softened and centred, so the string rings without a
+    // buzz or an offset.
     const std::size_t period = std::max<std::size_t>(2, std::size_t(sampleRate / frequency));
     std::vector<double> line(period);
+    double smoothed = 0;
+    for (double& sample : line) {
+        smoothed += 0.5 * (noise() - smoothed);
+        sample = smoothed;
+    }
+    double mean = 0;
+    for (double sample : line)
+        mean += sample / double(period);
     for (double& sample : line)
-        sample = noise();
+        sample -= mean;
     std::size_t position = 0;
+    double previousIn = 0;
+    double previousOut = 0;
     for (std::size_t i = index(start); i < m_buffer.size(); ++i) {
         const double current = line[position];
         const double next = line[(position + 1) % period];
         line[position] = damping * 0.5 * (current + next);
-        m_buffer[i] += current;
+        // A DC blocker on the way out.
+        previousOut = current - previousIn + 0.995 * previousOut;
+        previousIn = current;
+        m_buffer[i] += previousOut;
         position = (position + 1) % period;
     }
 }
