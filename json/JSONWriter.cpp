@@ -10,10 +10,13 @@
 
 namespace {
 
-// The letter after the backslash for the ASCII characters that are escaped;
-// 0 for the others.
+// The letter after the backslash for the ASCII characters that are escaped,
+// 'u' for the one written as a \u escape; 0 for the others.
 constexpr std::array<char, 128> escapeLetters = [] {
     std::array<char, 128> letters {};
+    // A raw zero would end the text for C-string readers, and at the start it
+    // makes the bytes look like UTF-16 or UTF-32 to JSON readers (ours too).
+    letters[0] = 'u';
     letters['\\'] = '\\';
     letters['"'] = '"';
     letters['/'] = '/';
@@ -94,6 +97,17 @@ void JSONWriter::writeEscapedUnit(char16_t unit)
         *m_cursor++ = char16_t(hex[(unit >> shift) & 0xF]);
 }
 
+void JSONWriter::writeEscape(char letter, char16_t unit)
+{
+    if (letter == 'u') {
+        writeEscapedUnit(unit);
+        return;
+    }
+    reserve(2);
+    *m_cursor++ = '\\';
+    *m_cursor++ = char16_t(letter);
+}
+
 void JSONWriter::writeString(QStringView text)
 {
     const char16_t* units = text.utf16();
@@ -106,8 +120,8 @@ void JSONWriter::writeString(QStringView text)
         const char16_t unit = units[i];
         if (unit < 128) {
             if (const char letter = escapeLetters[unit]) {
-                *m_cursor++ = '\\';
-                *m_cursor++ = char16_t(letter);
+                writeEscape(letter, unit);
+                reserve(size_t(count - i) * 2 + 2);
             } else {
                 *m_cursor++ = unit;
             }
@@ -136,8 +150,8 @@ void JSONWriter::writeString(const char* bytes, size_t length)
         const unsigned char lead = *p;
         if (lead < 0x80) {
             if (const char letter = escapeLetters[lead]) {
-                *m_cursor++ = '\\';
-                *m_cursor++ = char16_t(letter);
+                writeEscape(letter, lead);
+                reserve(size_t(end - p) * 2 + 2);
             } else {
                 *m_cursor++ = lead;
             }
