@@ -1,5 +1,8 @@
 #include "JSONWriter.h"
 
+#include "JSONArrayNode.h"
+#include "JSONObjectNode.h"
+#include "JSONStringNode.h"
 #include "NumberText.h"
 
 #include <algorithm>
@@ -231,7 +234,7 @@ void JSONWriter::writeValue(JSONSlot value)
             if (isArray) {
                 value = frame.container.array()->elements()[frame.next++];
             } else {
-                const JSONObjectEntry& entry = frame.container.object()->entries()[frame.next++];
+                const JSONObjectNode::Entry& entry = frame.container.object()->entries()[frame.next++];
                 writeString(entry.key->bytes(), entry.key->length);
                 writeCharacter(':');
                 value = entry.value;
