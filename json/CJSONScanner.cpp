@@ -197,7 +197,7 @@ inline const char* CJSONScanner::parsePlainNumber(const char* p, JSONSlot& out)
         return nullptr;
     if (q < end && defaultDoubleCharacters.containsByte(static_cast<unsigned char>(*q)))
         return nullptr; // an exponent, or more of the run
-    const double value = double(mantissa) / powersOfTen[fractionDigits];
+    const double value = fractionDigits ? double(mantissa) / powersOfTen[fractionDigits] : double(mantissa);
     out = JSONSlot::number(negative ? -value : value);
     return q;
 }

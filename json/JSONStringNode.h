@@ -41,11 +41,8 @@ struct JSONStringNode {
             bytes += 8;
             length -= 8;
         }
-        if (length > 0) {
-            quint64 word = 0;
-            copyBytes(reinterpret_cast<char*>(&word), bytes, length); // little-endian: in the bytes' order
-            hash = (hash ^ word) * multiplier;
-        }
+        if (length > 0)
+            hash = (hash ^ shortWord(bytes, length)) * multiplier;
         hash ^= hash >> 32;
         hash *= 0xD6E8FEB86659FD93ull;
         return quint32(hash >> 32);
@@ -92,6 +89,20 @@ struct JSONStringNode {
 
 private:
     static quint64 hashSeed();
+
+    // The 1 to 7 bytes as a little-endian word, composed from loads (storing
+    // them into a word in memory and reading it back would stall).
+    static quint64 shortWord(const char* bytes, size_t length)
+    {
+        if (length >= 4) {
+            quint32 head, tail;
+            std::memcpy(&head, bytes, 4);
+            std::memcpy(&tail, bytes + length - 4, 4);
+            return head | (quint64(tail) << (8 * (length - 4)));
+        }
+        const auto byte = [bytes](size_t i) { return quint64(static_cast<unsigned char>(bytes[i])) << (8 * i); };
+        return byte(0) | byte(length / 2) | byte(length - 1);
+    }
 };
 
 inline const JSONStringNode JSONStringNode::empty {};

@@ -11,7 +11,38 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// Copies the leading plain ASCII of [p, end) (nothing to escape) to out,
+// widened to UTF-16, 16 bytes at a time; returns how far it got. out has room
+// for the whole range.
+inline const unsigned char* copyPlainAscii(const unsigned char* p, const unsigned char* end, char16_t*& out)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes below 0x20 or above 0x7F compare as less than ' ' (signed).
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, slash), _mm_cmplt_epi8(chunk, space)));
+        if (_mm_movemask_epi8(special))
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(chunk, zero));
+        out += 16;
+        p += 16;
+    }
+#endif
+    return p;
+}
 
 // The letter after the backslash for the ASCII characters that are escaped,
 // 'u' for the one written as a \u escape; 0 for the others.
@@ -150,6 +181,9 @@ void JSONWriter::writeString(const char* bytes, size_t length)
     reserve(length * 2 + 2);
     *m_cursor++ = '"';
     while (p < end) {
+        p = copyPlainAscii(p, end, m_cursor);
+        if (p == end)
+            break;
         const unsigned char lead = *p;
         if (lead < 0x80) {
             if (const char letter = escapeLetters[lead]) {
