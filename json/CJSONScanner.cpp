@@ -167,9 +167,9 @@ bool CJSONScanner::scanNotQuoteCharactersIntoString(std::optional<QString>* valu
 }
 
 // Most numbers in replies are short decimals without exponent ("320",
-// "0.25", "-7"): their digits fit a 64-bit integer below 2^53 and their
-// fraction is at most 22 digits, so the value is one division of two exact
-// doubles, which is correctly rounded, as the general conversion is. Returns
+// "0.25", "-7"): at most 19 digits whose integer is at most 2^53, so the
+// value is exact or one division of two exact doubles (10^k is exact up to
+// 10^22), which is correctly rounded, as the general conversion is. Returns
 // nullptr for every other run, which takes the general path.
 inline const char* CJSONScanner::parsePlainNumber(const char* p, JSONSlot& out)
 {
@@ -197,7 +197,7 @@ inline const char* CJSONScanner::parsePlainNumber(const char* p, JSONSlot& out)
         return nullptr;
     if (q < end && defaultDoubleCharacters.containsByte(static_cast<unsigned char>(*q)))
         return nullptr; // an exponent, or more of the run
-    const double value = double(mantissa) / powersOfTen[fractionDigits];
+    const double value = fractionDigits ? double(mantissa) / powersOfTen[fractionDigits] : double(mantissa);
     out = JSONSlot::number(negative ? -value : value);
     return q;
 }

@@ -19,8 +19,10 @@
 // Strings: backslash, double quote and slash are escaped with a backslash,
 // and backspace, form feed, line feed, carriage return and tab as \b \f \n
 // \r \t. Nothing else is escaped (other control characters and non-ASCII
-// text go out as they are), except a lone surrogate: it has no UTF-8 form,
-// so it is written as a \u escape and the text stays encodable.
+// text go out as they are), except two that would break the text, written
+// as \u escapes: a lone surrogate, which has no UTF-8 form, and the zero
+// character, which ends the text for C-string readers and, near the start,
+// makes it look like UTF-16 or UTF-32 to JSON readers (ours included).
 //
 // Numbers: integral values below 10^16 as integers (3, -7, 1000), others in
 // the shortest form that reads back as the same double (0.1, 1.5e-7, 1e21),

@@ -1,23 +1,11 @@
 #include "JSONBuilder.h"
 
 #include "JSONArena.h"
+#include "JSONArrayNode.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-
-namespace {
-
-JSONStringNode* makeStringNode(JSONArena* arena, const char* bytes, size_t length, quint32 hash)
-{
-    auto* node = static_cast<JSONStringNode*>(arena->allocate(JSONStringNode::bytesFor(length)));
-    node->length = quint32(length);
-    node->hash = hash;
-    copyBytes(const_cast<char*>(node->bytes()), bytes, length);
-    return node;
-}
-
-} // namespace
 
 JSONBuilder::JSONBuilder()
 {
@@ -55,20 +43,20 @@ JSONArena* JSONBuilder::finish()
 JSONSlot JSONBuilder::string(const char* bytes, size_t length)
 {
     if (length == 0)
-        return JSONSlot::string(&JSONSlot::emptyString);
-    return JSONSlot::string(makeStringNode(m_arena, bytes, length, 0));
+        return JSONSlot::string(&JSONStringNode::empty);
+    return JSONSlot::string(JSONStringNode::create(m_arena, bytes, length, 0));
 }
 
 const JSONStringNode* JSONBuilder::key(const char* bytes, size_t length)
 {
-    const quint32 hash = jsonKeyHash(bytes, length);
+    const quint32 hash = JSONStringNode::hashBytes(bytes, length);
     const size_t mask = size_t(m_keyTable.size()) - 1;
     size_t probe = hash & mask;
     for (; m_keyTable[probe]; probe = (probe + 1) & mask) {
-        if (JSONObjectNode::matches(m_keyTable[probe], bytes, length, hash))
+        if (m_keyTable[probe]->matches(bytes, length, hash))
             return m_keyTable[probe];
     }
-    const JSONStringNode* node = makeStringNode(m_arena, bytes, length, hash);
+    const JSONStringNode* node = JSONStringNode::create(m_arena, bytes, length, hash);
     m_keyTable[probe] = node;
     if (++m_keyCount * 2 > size_t(m_keyTable.size()))
         growKeyTable();
@@ -95,7 +83,7 @@ JSONSlot JSONBuilder::finishArray(size_t mark)
 {
     const size_t count = m_elements.size() - mark;
     if (count == 0)
-        return JSONSlot::array(&JSONSlot::emptyArray);
+        return JSONSlot::array(&JSONArrayNode::empty);
     auto* node = static_cast<JSONArrayNode*>(m_arena->allocate(JSONArrayNode::bytesFor(count)));
     node->count = quint32(count);
     node->unused = 0;
@@ -117,7 +105,7 @@ void JSONBuilder::setValue(ObjectFrame& frame, const JSONStringNode* key, JSONSl
                 m_entries.push_back({ key, value });
             return;
         }
-        JSONObjectEntry* entries = m_entries.data() + frame.base;
+        JSONObjectNode::Entry* entries = m_entries.data() + frame.base;
         for (size_t i = 0; i < count; ++i) {
             if (entries[i].key == key && !entries[i].value.isAbsent()) {
                 frame.removed += value.isAbsent();
@@ -132,7 +120,7 @@ void JSONBuilder::setValue(ObjectFrame& frame, const JSONStringNode* key, JSONSl
     std::vector<quint32>& index = duplicateIndex(frame);
     const size_t mask = index.size() - 1;
     for (size_t probe = key->hash & mask; index[probe]; probe = (probe + 1) & mask) {
-        JSONObjectEntry& entry = m_entries[frame.base + index[probe] - 1];
+        JSONObjectNode::Entry& entry = m_entries[frame.base + index[probe] - 1];
         if (entry.key != key)
             continue;
         if (!entry.value.isAbsent()) {
@@ -167,7 +155,7 @@ void JSONBuilder::buildDuplicateIndex(ObjectFrame& frame)
     // Removed entries stay out of the index; a key can have only one live
     // entry, and a tombstone's key, if it comes back, is appended anew.
     for (size_t i = 0; i < count; ++i) {
-        const JSONObjectEntry& entry = m_entries[frame.base + i];
+        const JSONObjectNode::Entry& entry = m_entries[frame.base + i];
         if (!entry.value.isAbsent())
             insertIntoIndex(index, entry.key, quint32(i + 1));
     }
@@ -199,29 +187,21 @@ JSONSlot JSONBuilder::finishObject(ObjectFrame& frame)
     const size_t count = total - frame.removed;
     if (count == 0) {
         m_entries.resize(qsizetype(frame.base));
-        return JSONSlot::object(&JSONSlot::emptyObject);
+        return JSONSlot::object(&JSONObjectNode::empty);
     }
     const quint32 indexSlots = JSONObjectNode::indexSlotsFor(count);
     auto* node = static_cast<JSONObjectNode*>(m_arena->allocate(JSONObjectNode::bytesFor(count, indexSlots)));
     node->count = quint32(count);
     node->indexMask = indexSlots ? indexSlots - 1 : 0;
-    auto* entries = const_cast<JSONObjectEntry*>(node->entries());
-    const JSONObjectEntry* source = m_entries.data() + frame.base;
+    auto* entries = const_cast<JSONObjectNode::Entry*>(node->entries());
+    const JSONObjectNode::Entry* source = m_entries.data() + frame.base;
     if (frame.removed == 0) {
-        std::memcpy(entries, source, count * sizeof(JSONObjectEntry));
+        std::memcpy(entries, source, count * sizeof(JSONObjectNode::Entry));
     } else {
-        std::copy_if(source, source + total, entries, [](const JSONObjectEntry& entry) { return !entry.value.isAbsent(); });
+        std::copy_if(source, source + total, entries, [](const JSONObjectNode::Entry& entry) { return !entry.value.isAbsent(); });
     }
-    if (indexSlots) {
-        auto* index = const_cast<quint32*>(node->index());
-        std::fill(index, index + indexSlots, 0);
-        for (quint32 i = 0; i < count; ++i) {
-            quint32 probe = entries[i].key->hash & node->indexMask;
-            while (index[probe])
-                probe = (probe + 1) & node->indexMask;
-            index[probe] = i + 1;
-        }
-    }
+    if (indexSlots)
+        JSONObjectNode::buildIndex(node);
     m_entries.resize(qsizetype(frame.base));
     return JSONSlot::object(node);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "JSONObjectNode.h"
 #include "JSONSlot.h"
+#include "JSONStringNode.h"
 
 #include <QVarLengthArray>
 #include <QtGlobal>
@@ -68,7 +70,7 @@ private:
     // Scratch storage lives inline (the builder sits in the scanner on the
     // stack), so that a typical reply costs no allocation beyond its arena.
     QVarLengthArray<JSONSlot, 128> m_elements;
-    QVarLengthArray<JSONObjectEntry, 64> m_entries;
+    QVarLengthArray<JSONObjectNode::Entry, 64> m_entries;
     // Per open large object: positions + 1 of its entries by key hash.
     std::vector<std::vector<quint32>> m_duplicateIndexes;
     size_t m_duplicateIndexesInUse = 0;

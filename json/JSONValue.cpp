@@ -1,6 +1,9 @@
 #include "JSONValue.h"
 
 #include "JSONArena.h"
+#include "JSONArrayNode.h"
+#include "JSONObjectNode.h"
+#include "JSONStringNode.h"
 #include "Utf8.h"
 
 #include <QVarLengthArray>
@@ -20,7 +23,7 @@ public:
         : m_bytes(key.size() * 3)
     {
         m_length = Utf8::encodeWtf8(key, m_bytes.data());
-        m_hash = jsonKeyHash(m_bytes.data(), m_length);
+        m_hash = JSONStringNode::hashBytes(m_bytes.data(), m_length);
     }
     const char* data() const { return m_bytes.data(); }
     size_t length() const { return m_length; }
@@ -32,14 +35,6 @@ private:
     quint32 m_hash = 0;
 };
 
-JSONStringNode* makeStringNode(JSONArena* arena, const char* bytes, size_t length, quint32 hash)
-{
-    auto* node = static_cast<JSONStringNode*>(arena->allocate(JSONStringNode::bytesFor(length)));
-    node->length = quint32(length);
-    node->hash = hash;
-    std::memcpy(const_cast<char*>(node->bytes()), bytes, length);
-    return node;
-}
 
 bool stringsEqual(const JSONStringNode* a, const JSONStringNode* b)
 {
@@ -58,11 +53,11 @@ JSONValue::JSONValue(QStringView text)
     QVarLengthArray<char, 256> bytes(text.size() * 3);
     const size_t length = Utf8::encodeWtf8(text, bytes.data());
     if (length == 0) {
-        m_slot = JSONSlot::string(&JSONSlot::emptyString);
+        m_slot = JSONSlot::string(&JSONStringNode::empty);
         return;
     }
     m_arena = JSONArena::create(JSONStringNode::bytesFor(length));
-    m_slot = JSONSlot::string(makeStringNode(m_arena, bytes.data(), length, 0));
+    m_slot = JSONSlot::string(JSONStringNode::create(m_arena, bytes.data(), length, 0));
 }
 
 JSONValue::JSONValue(const char* text)
@@ -126,7 +121,7 @@ JSONValue::~JSONValue()
 JSONValue JSONValue::array(const QList<JSONValue>& elements)
 {
     if (elements.isEmpty())
-        return adopt(JSONSlot::array(&JSONSlot::emptyArray), nullptr);
+        return adopt(JSONSlot::array(&JSONArrayNode::empty), nullptr);
     JSONArena* arena = JSONArena::create(JSONArrayNode::bytesFor(size_t(elements.size())));
     auto* node = static_cast<JSONArrayNode*>(arena->allocate(JSONArrayNode::bytesFor(size_t(elements.size()))));
     node->count = quint32(elements.size());
@@ -149,7 +144,7 @@ JSONValue JSONValue::array(std::initializer_list<JSONValue> elements)
 JSONValue JSONValue::object(const QList<Member>& members)
 {
     if (members.isEmpty())
-        return adopt(JSONSlot::object(&JSONSlot::emptyObject), nullptr);
+        return adopt(JSONSlot::object(&JSONObjectNode::empty), nullptr);
     // The keys' bytes first, so that the arena can be sized exactly.
     std::string keyBytes;
     std::vector<size_t> keyEnds;
@@ -160,7 +155,7 @@ JSONValue JSONValue::object(const QList<Member>& members)
         keyEnds.push_back(keyBytes.size());
     }
     // Later duplicates replace the value in place.
-    std::vector<JSONObjectEntry> entries;
+    std::vector<JSONObjectNode::Entry> entries;
     std::unordered_map<std::string_view, size_t> positions;
     for (size_t i = 0, start = 0; i < size_t(members.size()); start = keyEnds[i++]) {
         const std::string_view key(keyBytes.data() + start, keyEnds[i] - start);
@@ -180,18 +175,11 @@ JSONValue JSONValue::object(const QList<Member>& members)
     auto* node = static_cast<JSONObjectNode*>(arena->allocate(JSONObjectNode::bytesFor(count, indexSlots)));
     node->count = quint32(count);
     node->indexMask = indexSlots ? indexSlots - 1 : 0;
-    auto* index = const_cast<quint32*>(node->index());
-    std::fill(index, index + indexSlots, 0);
-    for (const auto& [key, position] : positions) {
-        entries[position].key = makeStringNode(arena, key.data(), key.size(), jsonKeyHash(key.data(), key.size()));
-        if (indexSlots) {
-            quint32 probe = entries[position].key->hash & node->indexMask;
-            while (index[probe])
-                probe = (probe + 1) & node->indexMask;
-            index[probe] = quint32(position + 1);
-        }
-    }
-    std::memcpy(const_cast<JSONObjectEntry*>(node->entries()), entries.data(), count * sizeof(JSONObjectEntry));
+    for (const auto& [key, position] : positions)
+        entries[position].key = JSONStringNode::create(arena, key.data(), key.size(), JSONStringNode::hashBytes(key.data(), key.size()));
+    std::memcpy(const_cast<JSONObjectNode::Entry*>(node->entries()), entries.data(), count * sizeof(JSONObjectNode::Entry));
+    if (indexSlots)
+        JSONObjectNode::buildIndex(node);
     std::vector<JSONArena*> dependencies;
     for (const Member& member : members)
         dependencies.push_back(member.second.m_arena);
@@ -270,7 +258,7 @@ std::optional<JSONValue> JSONValue::value(QStringView key) const
     if (!isObject())
         return std::nullopt;
     const KeyBytes bytes(key);
-    const JSONObjectEntry* entry = m_slot.object()->find(bytes.data(), bytes.length(), bytes.hash());
+    const JSONObjectNode::Entry* entry = m_slot.object()->find(bytes.data(), bytes.length(), bytes.hash());
     if (!entry)
         return std::nullopt;
     return JSONValue(entry->value, m_arena);
@@ -340,7 +328,7 @@ bool operator==(const JSONValue& a, const JSONValue& b)
                 return false;
             for (quint32 i = 0; i < x->count; ++i) {
                 const JSONStringNode* key = x->entries()[i].key;
-                const JSONObjectEntry* match = y->find(key->bytes(), key->length, key->hash);
+                const JSONObjectNode::Entry* match = y->find(key->bytes(), key->length, key->hash);
                 if (!match)
                     return false;
                 pending.emplace_back(x->entries()[i].value, match->value);

@@ -1,5 +1,8 @@
 #include "JSONWriter.h"
 
+#include "JSONArrayNode.h"
+#include "JSONObjectNode.h"
+#include "JSONStringNode.h"
 #include "NumberText.h"
 
 #include <algorithm>
@@ -8,12 +11,46 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// The letter after the backslash for the ASCII characters that are escaped;
-// 0 for the others.
+// Copies the leading plain ASCII of [p, end) (nothing to escape) to out,
+// widened to UTF-16, 16 bytes at a time; returns how far it got. out has room
+// for the whole range.
+inline const unsigned char* copyPlainAscii(const unsigned char* p, const unsigned char* end, char16_t*& out)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes below 0x20 or above 0x7F compare as less than ' ' (signed).
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, slash), _mm_cmplt_epi8(chunk, space)));
+        if (_mm_movemask_epi8(special))
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(chunk, zero));
+        out += 16;
+        p += 16;
+    }
+#endif
+    return p;
+}
+
+// The letter after the backslash for the ASCII characters that are escaped,
+// 'u' for the one written as a \u escape; 0 for the others.
 constexpr std::array<char, 128> escapeLetters = [] {
     std::array<char, 128> letters {};
+    // A raw zero would end the text for C-string readers, and at the start it
+    // makes the bytes look like UTF-16 or UTF-32 to JSON readers (ours too).
+    letters[0] = 'u';
     letters['\\'] = '\\';
     letters['"'] = '"';
     letters['/'] = '/';
@@ -94,6 +131,17 @@ void JSONWriter::writeEscapedUnit(char16_t unit)
         *m_cursor++ = char16_t(hex[(unit >> shift) & 0xF]);
 }
 
+void JSONWriter::writeEscape(char letter, char16_t unit)
+{
+    if (letter == 'u') {
+        writeEscapedUnit(unit);
+        return;
+    }
+    reserve(2);
+    *m_cursor++ = '\\';
+    *m_cursor++ = char16_t(letter);
+}
+
 void JSONWriter::writeString(QStringView text)
 {
     const char16_t* units = text.utf16();
@@ -106,8 +154,8 @@ void JSONWriter::writeString(QStringView text)
         const char16_t unit = units[i];
         if (unit < 128) {
             if (const char letter = escapeLetters[unit]) {
-                *m_cursor++ = '\\';
-                *m_cursor++ = char16_t(letter);
+                writeEscape(letter, unit);
+                reserve(size_t(count - i) * 2 + 2);
             } else {
                 *m_cursor++ = unit;
             }
@@ -133,11 +181,14 @@ void JSONWriter::writeString(const char* bytes, size_t length)
     reserve(length * 2 + 2);
     *m_cursor++ = '"';
     while (p < end) {
+        p = copyPlainAscii(p, end, m_cursor);
+        if (p == end)
+            break;
         const unsigned char lead = *p;
         if (lead < 0x80) {
             if (const char letter = escapeLetters[lead]) {
-                *m_cursor++ = '\\';
-                *m_cursor++ = char16_t(letter);
+                writeEscape(letter, lead);
+                reserve(size_t(end - p) * 2 + 2);
             } else {
                 *m_cursor++ = lead;
             }
@@ -217,7 +268,7 @@ void JSONWriter::writeValue(JSONSlot value)
             if (isArray) {
                 value = frame.container.array()->elements()[frame.next++];
             } else {
-                const JSONObjectEntry& entry = frame.container.object()->entries()[frame.next++];
+                const JSONObjectNode::Entry& entry = frame.container.object()->entries()[frame.next++];
                 writeString(entry.key->bytes(), entry.key->length);
                 writeCharacter(':');
                 value = entry.value;

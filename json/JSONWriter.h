@@ -43,6 +43,7 @@ private:
     }
     void grow(size_t units);
     void writeEscapedUnit(char16_t unit);
+    void writeEscape(char letter, char16_t unit);
 
     QString m_text;
     char16_t* m_cursor = nullptr;

@@ -1,5 +1,6 @@
 #include "NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -95,8 +96,8 @@ size_t format(double value, char* out)
     char* end = std::to_chars(out, last, value).ptr;
     // to_chars writes exponents like printf ("e+21", "e-07"); JSON readers
     // (ours among them) expect neither the plus sign nor the padding.
-    char* exponent = static_cast<char*>(std::memchr(out, 'e', size_t(end - out)));
-    if (exponent) {
+    char* exponent = std::find(out, end, 'e');
+    if (exponent != end) {
         char* digits = exponent + 1;
         if (*digits == '-')
             ++digits;

@@ -20,7 +20,7 @@ QString write(const JSONValue& value)
     return CJSONSerializer::serializer().serializeObject(value);
 }
 
-TEST(CJSONSerializer, EscapesOnlyTheEightCharacters)
+TEST(CJSONSerializer, EscapesOnlyTheEightCharactersAndWhatWouldBreakTheText)
 {
     struct Row {
         int line;
@@ -31,7 +31,8 @@ TEST(CJSONSerializer, EscapesOnlyTheEightCharacters)
         { __LINE__, u"a\"\\/", QStringLiteral(R"("a\"\\\/")") },
         { __LINE__, u"\n\r\t\b\f", QStringLiteral(R"("\n\r\t\b\f")") },
         { __LINE__, u"\x01\x1f\x7f", QStringLiteral("\"\x01\x1f\x7f\"") }, // other controls go out as they are
-        { __LINE__, std::u16string(1, 0), QString(QChar(0)).prepend(u'"').append(u'"') },
+        // A raw zero would end C strings and make the text look like UTF-32.
+        { __LINE__, std::u16string(3, 0), QStringLiteral(R"("\u0000\u0000\u0000")") },
         { __LINE__, u"caf\u00e9 \U0001F600", QStringLiteral("\"caf\u00e9 \U0001F600\"") }, // no hex escapes
         { __LINE__, u"\\n", QStringLiteral(R"("\\n")") }, // the backslash is not doubled twice
         // A lone surrogate has no UTF-8 form: it is escaped so the text stays encodable.
