@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 // Large enough for any table of user-interface texts; a bigger file is no table.
@@ -34,6 +36,8 @@ TavoLocalizer::TavoLocalizer()
 void TavoLocalizer::resetForTesting()
 {
     TavoLocalizer& localizer = sharedLocalizer();
+    for (const std::shared_ptr<TavoURLDownload>& download : std::exchange(localizer.m_downloads, {}))
+        download->cancel();
     localizer.initializeClassValues();
     localizer.m_strings.reset();
 }

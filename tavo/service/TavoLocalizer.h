@@ -26,9 +26,10 @@ class TavoLocalizer {
 public:
     static TavoLocalizer& sharedLocalizer();
 
-    // Sets the class-wide values anew from the current documents directory
-    // and user defaults and forgets the loaded table. Downloads still running
-    // keep their language. For tests.
+    // Cancels the running downloads, sets the class-wide values anew from the
+    // current documents directory and user defaults and forgets the loaded
+    // table. For tests; call it before the clock the downloads were started
+    // on goes away.
     static void resetForTesting();
 
     static QString localizationCacheDirectory();

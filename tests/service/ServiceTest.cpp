@@ -27,6 +27,8 @@ ServiceTest::ServiceTest()
 
 ServiceTest::~ServiceTest()
 {
+    // Downloads still running must not outlive this test's clock.
+    TavoLocalizer::resetForTesting();
     for (const auto& [name, value] : m_savedEnvironment) {
         if (value)
             qputenv(name.constData(), *value);
