@@ -289,6 +289,31 @@ TEST_F(TavoAdReplyTest, ClicksAreReportedAndAnswered)
     }
 }
 
+TEST_F(TavoAdReplyTest, AnAdGoneWhileItsReplyIsParsedIsNotCalled)
+{
+    // A large reply keeps the parse thread busy long enough to drop the ad
+    // after its download has ended and before the result comes back.
+    const QByteArray padding(8 * 1024 * 1024, 'x');
+    serveReply(R"({"6":"url","jsonp_url":"/c","text":"t","204":"/img/ad.png","padding":")" + padding + R"("})");
+    auto ad = makeAd();
+    const std::weak_ptr<TavoAd> weakAd = ad;
+    ad->request();
+    bool droppedWhileParsing = false;
+    ASSERT_TRUE(EventLoopWait::until([&] {
+        if (ad && ad->state() == State::RequestSent && ad->activeDownloadCount() == 0) {
+            ad.reset();
+            droppedWhileParsing = true;
+        }
+        return !ad || reports->outcomes() > 0;
+    }));
+    ASSERT_TRUE(droppedWhileParsing);
+    EXPECT_TRUE(weakAd.expired()) << "the parse holds no reference to the ad";
+    // The parse result arrives and finds no ad; one more ad shows the turn went by.
+    auto next = loadAd(R"({"6":"url","jsonp_url":"/c","text":"t","204":"/img/ad.png"})");
+    EXPECT_EQ(reports->outcomes(), 1);
+    EXPECT_EQ(next->state(), State::Ready);
+}
+
 TEST_F(TavoAdReplyTest, ColoursAndSpinnerComeFromThePublisherOrTheDefaults)
 {
     auto ad = makeAd();
