@@ -27,6 +27,9 @@ void JSONBuilder::begin(size_t inputBytes)
     m_elements.clear();
     m_entries.clear();
     m_duplicateIndexesInUse = 0;
+    // Entries of earlier parses point into freed arenas: the new number
+    // retires them all at once.
+    ++m_parse;
     if (m_keyCount > 0) {
         std::fill(m_keyTable.begin(), m_keyTable.end(), nullptr);
         m_keyCount = 0;
@@ -47,7 +50,7 @@ JSONSlot JSONBuilder::string(const char* bytes, size_t length)
     return JSONSlot::string(JSONStringNode::create(m_arena, bytes, length, 0));
 }
 
-const JSONStringNode* JSONBuilder::key(const char* bytes, size_t length)
+const JSONStringNode* JSONBuilder::internedKey(const char* bytes, size_t length)
 {
     const quint32 hash = JSONStringNode::hashBytes(bytes, length);
     const size_t mask = size_t(m_keyTable.size()) - 1;

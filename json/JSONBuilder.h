@@ -7,6 +7,7 @@
 #include <QVarLengthArray>
 #include <QtGlobal>
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -34,7 +35,16 @@ public:
     JSONArena* finish();
 
     JSONSlot string(const char* bytes, size_t length);
-    const JSONStringNode* key(const char* bytes, size_t length);
+    const JSONStringNode* key(const char* bytes, size_t length)
+    {
+        // Documents repeat a few keys over and over: a small cache, found by
+        // length and end bytes, answers most of them without hashing.
+        RecentKey& recent = m_recentKeys[recentKeySlot(bytes, length)];
+        if (recent.parse == m_parse && recent.node->hasBytes(bytes, length))
+            return recent.node;
+        recent = { internedKey(bytes, length), m_parse };
+        return recent.node;
+    }
 
     // Arrays: elements go on the scratch stack above the array's mark.
     size_t arrayMark() const { return size_t(m_elements.size()); }
@@ -64,6 +74,16 @@ private:
     void releaseDuplicateIndex(ObjectFrame& frame);
     std::vector<quint32>& duplicateIndex(const ObjectFrame& frame) { return m_duplicateIndexes[size_t(frame.indexLevel)]; }
     static void insertIntoIndex(std::vector<quint32>& index, const JSONStringNode* key, quint32 position);
+    static size_t recentKeySlot(const char* bytes, size_t length)
+    {
+        if (length == 0)
+            return 0;
+        const quint32 first = static_cast<unsigned char>(bytes[0]);
+        const quint32 last = static_cast<unsigned char>(bytes[length - 1]);
+        const quint32 mixed = (first | (last << 8) | (quint32(length) << 16)) * 0x9E3779B1u;
+        return mixed >> (32 - recentKeyBits);
+    }
+    const JSONStringNode* internedKey(const char* bytes, size_t length);
     void growKeyTable();
 
     JSONArena* m_arena = nullptr;
@@ -77,4 +97,13 @@ private:
     // The interned keys of this parse, open addressing by hash.
     QVarLengthArray<const JSONStringNode*, 64> m_keyTable;
     size_t m_keyCount = 0;
+    // Keys met lately, by recentKeySlot; an entry counts only within the
+    // parse that made it.
+    struct RecentKey {
+        const JSONStringNode* node = nullptr;
+        quint64 parse = 0;
+    };
+    static constexpr int recentKeyBits = 8;
+    std::array<RecentKey, size_t(1) << recentKeyBits> m_recentKeys {};
+    quint64 m_parse = 0;
 };

@@ -51,7 +51,11 @@ struct JSONStringNode {
     // Whether this string has the given bytes and hash.
     bool matches(const char* key, size_t keyLength, quint32 keyHash) const
     {
-        if (hash != keyHash || length != keyLength)
+        return hash == keyHash && hasBytes(key, keyLength);
+    }
+    bool hasBytes(const char* key, size_t keyLength) const
+    {
+        if (length != keyLength)
             return false;
         // Keys are short: a loop beats a call to memcmp.
         if (keyLength > 16)

@@ -19,7 +19,8 @@ namespace {
 
 // Copies the leading plain ASCII of [p, end) (nothing to escape) to out,
 // widened to UTF-16, 16 bytes at a time; returns how far it got. out has room
-// for the whole range.
+// for two units per byte of the range, so a whole chunk may be stored even
+// when only its start is plain.
 inline const unsigned char* copyPlainAscii(const unsigned char* p, const unsigned char* end, char16_t*& out)
 {
 #if defined(__SSE2__)
@@ -33,10 +34,13 @@ inline const unsigned char* copyPlainAscii(const unsigned char* p, const unsigne
         // Bytes below 0x20 or above 0x7F compare as less than ' ' (signed).
         const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
             _mm_or_si128(_mm_cmpeq_epi8(chunk, slash), _mm_cmplt_epi8(chunk, space)));
-        if (_mm_movemask_epi8(special))
-            break;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chunk, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(chunk, zero));
+        if (const int stops = _mm_movemask_epi8(special)) {
+            const int plain = __builtin_ctz(unsigned(stops));
+            out += plain;
+            return p + plain;
+        }
         out += 16;
         p += 16;
     }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <QtGlobal>
+
 #include <string>
 
 namespace {
@@ -61,6 +63,47 @@ double convertOutOfRange(const char* begin, const char* end)
     return strtod_l(text.c_str(), nullptr, cLocale);
 }
 
+constexpr double powersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
+    1e14, 1e15, 1e16 };
+
+// Most numbers written are short decimals ("0.25", "123.4"). For k = 1, 2, ...
+// the only k-decimal candidate is M = round(|value| * 10^k): while M < 2^50
+// the product is off by far less than 1/8, and a valid M lies within 1/16 of
+// it. M / 10^k == |value| (one correctly rounded division) proves that the
+// text reads back as value, and the first k that passes gives the fewest
+// digits, which in this range is also the shortest text. Writes the digits
+// and returns the end, or nullptr when value is out of this range or needs
+// the general path.
+char* formatShortDecimal(double value, char* out)
+{
+    constexpr double limit = double(quint64(1) << 50);
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-3 && magnitude < limit))
+        return nullptr;
+    for (int k = 1; k < int(std::size(powersOfTen)); ++k) {
+        const double scaled = magnitude * powersOfTen[k];
+        if (scaled >= limit)
+            return nullptr;
+        const double rounded = std::floor(scaled + 0.5);
+        if (std::fabs(scaled - rounded) > 0.125 || rounded / powersOfTen[k] != magnitude)
+            continue;
+        char digits[24];
+        const int count = int(std::to_chars(digits, digits + sizeof digits, quint64(rounded)).ptr - digits);
+        if (value < 0)
+            *out++ = '-';
+        if (count <= k) {
+            *out++ = '0';
+            *out++ = '.';
+            out = std::fill_n(out, k - count, '0');
+            return std::copy_n(digits, count, out);
+        }
+        out = std::copy_n(digits, count - k, out);
+        *out++ = '.';
+        return std::copy_n(digits + count - k, k, out);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 namespace NumberText {
@@ -93,6 +136,8 @@ size_t format(double value, char* out)
         }
         return size_t(std::to_chars(out, last, static_cast<long long>(value)).ptr - out);
     }
+    if (char* end = formatShortDecimal(value, out))
+        return size_t(end - out);
     char* end = std::to_chars(out, last, value).ptr;
     // to_chars writes exponents like printf ("e+21", "e-07"); JSON readers
     // (ours among them) expect neither the plus sign nor the padding.

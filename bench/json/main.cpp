@@ -18,6 +18,7 @@
 #include <rapidjson/writer.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -104,6 +105,16 @@ std::vector<Reader> readers()
     };
 }
 
+// With --benchmark_repetitions, each benchmark also reports the fastest
+// repetition ("best"): on a shared machine it is the one least disturbed by
+// other work, and the summary uses it.
+benchmark::internal::Benchmark* withBest(benchmark::internal::Benchmark* benchmark)
+{
+    return benchmark->ComputeStatistics("best", [](const std::vector<double>& values) {
+        return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+    });
+}
+
 // simdjson's parser is meant to be reused: its timing loop keeps one per
 // corpus, as its users do.
 void registerReaders(const Corpus& corpus)
@@ -111,7 +122,7 @@ void registerReaders(const Corpus& corpus)
     for (const Reader& reader : readers()) {
         const std::string name = "read/" + corpus.name + "/" + reader.name;
         if (reader.name == "simdjson") {
-            benchmark::RegisterBenchmark(name.c_str(), [&corpus](benchmark::State& state) {
+            withBest(benchmark::RegisterBenchmark(name.c_str(), [&corpus](benchmark::State& state) {
                 simdjson::dom::parser parser;
                 for (auto _ : state) {
                     for (const auto& text : corpus.padded) {
@@ -122,16 +133,16 @@ void registerReaders(const Corpus& corpus)
                     }
                 }
                 state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus.totalBytes));
-            });
+            }));
             continue;
         }
-        benchmark::RegisterBenchmark(name.c_str(), [&corpus, parse = reader.parse](benchmark::State& state) {
+        withBest(benchmark::RegisterBenchmark(name.c_str(), [&corpus, parse = reader.parse](benchmark::State& state) {
             for (auto _ : state) {
                 for (size_t i = 0; i < corpus.texts.size(); ++i)
                     benchmark::DoNotOptimize(parse(corpus, i));
             }
             state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus.totalBytes));
-        });
+        }));
     }
 }
 
@@ -144,15 +155,16 @@ void registerWriters(const Corpus& corpus)
         theirs->push_back(std::make_unique<rapidjson::Document>());
         theirs->back()->Parse(corpus.texts[i].data(), corpus.texts[i].size());
     }
-    benchmark::RegisterBenchmark(("write/" + corpus.name + "/ours").c_str(), [&corpus, ours](benchmark::State& state) {
+    const std::string prefix = "write/" + corpus.name + "/";
+    withBest(benchmark::RegisterBenchmark((prefix + "ours").c_str(), [&corpus, ours](benchmark::State& state) {
         const CJSONSerializer serializer;
         for (auto _ : state) {
             for (const JSONValue& value : *ours)
                 benchmark::DoNotOptimize(serializer.serializeObject(value));
         }
         state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus.totalBytes));
-    });
-    benchmark::RegisterBenchmark(("write/" + corpus.name + "/RapidJSON").c_str(), [&corpus, theirs](benchmark::State& state) {
+    }));
+    withBest(benchmark::RegisterBenchmark((prefix + "RapidJSON").c_str(), [&corpus, theirs](benchmark::State& state) {
         for (auto _ : state) {
             for (const auto& document : *theirs) {
                 rapidjson::StringBuffer buffer;
@@ -162,11 +174,11 @@ void registerWriters(const Corpus& corpus)
             }
         }
         state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus.totalBytes));
-    });
+    }));
 }
 
-// Keeps every benchmark's throughput for the summary: the median when runs
-// are repeated (--benchmark_repetitions), else the one run.
+// Keeps every benchmark's throughput for the summary: the best repetition
+// when runs are repeated (--benchmark_repetitions), else the one run.
 class Collector : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> bytesPerSecond;
@@ -177,8 +189,8 @@ public:
             const auto counter = run.counters.find("bytes_per_second");
             if (counter == run.counters.end())
                 continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || !bytesPerSecond.count(run.run_name.str()))
+            const bool best = run.run_type == Run::RT_Aggregate && run.aggregate_name == "best";
+            if (best || !bytesPerSecond.count(run.run_name.str()))
                 bytesPerSecond[run.run_name.str()] = counter->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
@@ -245,7 +257,7 @@ void printSummary(const Collector& collector, const std::vector<const Corpus*>& 
         const auto found = collector.bytesPerSecond.find(name);
         return found == collector.bytesPerSecond.end() ? 0.0 : megabytes(found->second);
     };
-    std::printf("\nReading, MB/s (10^6 bytes of JSON text per second)\n\n");
+    std::printf("\nReading, MB/s (10^6 bytes of JSON text per second; the best repetition when repeated)\n\n");
     std::printf("| corpus | ours | RapidJSON | nlohmann | simdjson | QJsonDocument | ours/RapidJSON | ours/nlohmann |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const Corpus* corpus : corpora) {
