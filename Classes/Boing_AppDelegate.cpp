@@ -1,5 +1,6 @@
 #include "Boing_AppDelegate.h"
 
+#include "Boing_StartupLog.h"
 #include "Boing_ViewController.h"
 
 #include "platform/Window.h"
@@ -28,6 +29,7 @@ void Boing_AppDelegate::applicationDidFinishLaunching(Application&)
         return;
     m_window->addSubview(m_viewController->view());
     m_window->makeKeyAndVisible();
+    Boing_StartupLog::start();
 }
 
 bool Boing_AppDelegate::setOwnedOutlet(const QString& name, std::unique_ptr<InterfaceObject>& object)

@@ -1,12 +1,25 @@
 #include "Boing_ViewController.h"
 
+#include "Boing_StartupLog.h"
+
 #include "platform/Bundle.h"
+#include "platform/Timer.h"
+#include "tavo/ads/TavoView.h"
 
 #include <QHash>
 
 Boing_ViewController::Boing_ViewController() = default;
 
-Boing_ViewController::~Boing_ViewController() = default;
+Boing_ViewController::~Boing_ViewController()
+{
+    if (const std::shared_ptr<Timer> timer = m_refreshTimer.lock())
+        timer->invalidate();
+    // The ad view points at this controller as its publisher: it goes first,
+    // from the screen too.
+    if (m_tavoAd && m_tavoAd->superview())
+        std::unique_ptr<View> gone = m_tavoAd->removeFromSuperview();
+    m_heldTavoAd.reset();
+}
 
 SoundEffect* Boing_ViewController::sound(int slot) const
 {
@@ -24,9 +37,68 @@ void Boing_ViewController::awakeFromNib()
 {
     // Deliberately not the base class's awakeFromNib.
     loadSounds();
-    // BANNER: the ad component's loadTavoBar() is called here, after the 24
-    // slots are filled and before the screen goes into the window. It comes
-    // with the ad component.
+    loadTavoBar();
+}
+
+// ---- The banner ----
+
+void Boing_ViewController::loadTavoBar()
+{
+    m_heldTavoAd = TavoView::requestAdWithDelegate(this);
+    m_tavoAd = m_heldTavoAd.get();
+}
+
+void Boing_ViewController::refreshAd(Timer&)
+{
+    if (m_tavoAd)
+        m_tavoAd->requestFreshAd();
+}
+
+std::optional<QString> Boing_ViewController::publisherId()
+{
+    return QStringLiteral("a3f07c19e52b846");
+}
+
+std::optional<Color> Boing_ViewController::adBackgroundColor()
+{
+    return Color::colorWithRed(1.0, 0.0, 0.0, 1.0);
+}
+
+std::optional<Color> Boing_ViewController::primaryTextColor()
+{
+    return Color::colorWithRed(1.0, 1.0, 1.0, 1.0);
+}
+
+std::optional<Color> Boing_ViewController::secondaryTextColor()
+{
+    return Color::colorWithRed(0.0, 0.0, 0.0, 1.0);
+}
+
+std::optional<bool> Boing_ViewController::mayAskForLocation()
+{
+    return false;
+}
+
+void Boing_ViewController::didReceiveAd(TavoView&)
+{
+    if (!m_tavoAd)
+        return;
+    m_tavoAd->setFrame(bannerFrame);
+    if (m_heldTavoAd)
+        view()->addSubview(std::move(m_heldTavoAd));
+    else
+        view()->addSubview(m_tavoAd.data());
+    if (const std::shared_ptr<Timer> timer = m_refreshTimer.lock())
+        timer->invalidate();
+    m_refreshTimer = Timer::scheduled(refreshInterval, true, [this](Timer& timer) { refreshAd(timer); });
+    Boing_StartupLog::bannerWasPlaced();
+}
+
+void Boing_ViewController::didFailToReceiveAd(TavoView&)
+{
+    // The view stays wherever it is; this controller only lets go of it.
+    m_heldTavoAd.reset();
+    m_tavoAd = nullptr;
 }
 
 void Boing_ViewController::loadSounds()

@@ -1,0 +1,298 @@
+#include "TavoController.h"
+
+#include "TavoAd.h"
+#include "TavoDelegate.h"
+#include "TavoView.h"
+
+#include "platform/Application.h"
+#include "platform/Log.h"
+#include "platform/RunLoop.h"
+#include "tavo/banner/TavoOldSchoolSingleAdView.h"
+#include "tavo/service/TavoITunesURLCleaner.h"
+
+#include <exception>
+
+namespace {
+const QString redirectURLKey = QStringLiteral("redirect_url");
+
+// The click response's "redirect_url" as a URL; nothing when absent or not a URL.
+std::optional<QUrl> redirectURL(const std::optional<JSONValue>& response)
+{
+    if (!response)
+        return std::nullopt;
+    const std::optional<JSONValue> redirect = response->value(redirectURLKey);
+    if (!redirect || !redirect->isString())
+        return std::nullopt;
+    const QUrl url(redirect->toString(), QUrl::StrictMode);
+    if (!url.isValid() || url.isEmpty())
+        return std::nullopt;
+    return url;
+}
+}
+
+std::shared_ptr<TavoController> TavoController::create()
+{
+    return std::shared_ptr<TavoController>(new TavoController);
+}
+
+TavoController::~TavoController()
+{
+    releaseAd(m_currentlyDisplayedAd);
+    releaseAd(m_loadingAd);
+    for (const auto& cleaner : m_cleaners)
+        cleaner->cancel();
+}
+
+void TavoController::releaseAd(std::shared_ptr<TavoAd>& ad)
+{
+    if (ad)
+        ad->setDelegate(nullptr);
+    ad.reset();
+}
+
+// ---- Requests ----
+
+void TavoController::startFirstAdRequest()
+{
+    m_startingFirstAd = true;
+    startAdInto(m_currentlyDisplayedAd);
+    m_startingFirstAd = false;
+}
+
+void TavoController::requestFreshAd()
+{
+    const bool tooSoon = m_lastRequestForFreshAd
+        && m_lastRequestForFreshAd->timeIntervalSinceNow() > -minimumFreshAdInterval;
+    if (!tooSoon)
+        m_lastRequestForFreshAd = Date::now();
+    // A full-banner picture stays: no fresh ad, though the spacing restarts.
+    if (tooSoon || (m_currentlyDisplayedAd && m_currentlyDisplayedAd->medium() == TavoAd::mediumBannerImage))
+        return;
+    startAdInto(m_loadingAd);
+}
+
+void TavoController::startAdInto(std::shared_ptr<TavoAd>& slot)
+{
+    const std::shared_ptr<TavoAd> ad = TavoAd::create(0);
+    ad->setDelegate(m_delegate);
+    ad->setAdDelegate(weak_from_this());
+    releaseAd(slot); // an ad still loading there is abandoned
+    slot = ad;
+    ad->request();
+}
+
+// ---- Outcomes of ads ----
+
+void TavoController::adDidLoad(TavoAd& ad)
+{
+    if (&ad == m_currentlyDisplayedAd.get())
+        showFirstBanner();
+    else if (&ad == m_loadingAd.get())
+        swapInLoadingAd();
+}
+
+void TavoController::showFirstBanner()
+{
+    const std::shared_ptr<TavoController> protector = shared_from_this();
+    if (m_delegate && m_view)
+        m_delegate->didReceiveAd(*m_view);
+    // The publisher may have dropped the view; the banner is made only now,
+    // at the size the publisher gave the view.
+    if (!m_view || !m_currentlyDisplayedAd)
+        return;
+    std::unique_ptr<TavoSingleAdView> banner = createSingleAdViewWithAd(m_currentlyDisplayedAd);
+    banner->setTag(bannerOnScreenTag);
+    m_view->addSubview(std::move(banner));
+}
+
+void TavoController::swapInLoadingAd()
+{
+    if (!m_view)
+        return;
+    TavoSingleAdView* old = bannerOnScreen();
+    std::unique_ptr<TavoSingleAdView> fresh = createSingleAdViewWithAd(m_loadingAd);
+    fresh->setTag(bannerOnScreenTag);
+    if (old)
+        old->setTag(bannerLeavingTag);
+
+    const std::weak_ptr<TavoController> weakSelf = weak_from_this();
+    View::beginAnimations(newAdAnimationID, static_cast<View*>(old));
+    View::setAnimationDuration(newAdAnimationDuration);
+    View::setAnimationTransition(View::AnimationTransition::FlipFromRight, m_view, true);
+    View::setAnimationDidStopSelector([weakSelf](const QString& animationID, bool finished, void* context) {
+        if (const std::shared_ptr<TavoController> self = weakSelf.lock())
+            self->newAdAnimationDidStop(animationID, finished, context);
+    });
+    m_view->addSubview(std::move(fresh));
+    if (old)
+        m_leavingBanners.push_back(old->removeFromSuperview()); // held until the flip ends
+    View::commitAnimations();
+
+    releaseAd(m_currentlyDisplayedAd);
+    m_currentlyDisplayedAd = std::move(m_loadingAd);
+    m_loadingAd.reset();
+}
+
+void TavoController::newAdAnimationDidStop(const QString&, bool, void* context)
+{
+    std::erase_if(m_leavingBanners, [context](const std::unique_ptr<View>& banner) {
+        return static_cast<void*>(banner.get()) == context;
+    });
+}
+
+void TavoController::adDidFailToLoad(TavoAd& ad)
+{
+    if (&ad == m_currentlyDisplayedAd.get()) {
+        if (!m_startingFirstAd) {
+            firstAdDidFail();
+            return;
+        }
+        // The request failed before the publisher had its view: it hears of
+        // it on the next turn, unless another ad has taken its place by then.
+        const std::weak_ptr<TavoController> weakSelf = weak_from_this();
+        const std::weak_ptr<TavoAd> failed = ad.shared_from_this();
+        RunLoop::performOnMainThread([weakSelf, failed] {
+            const std::shared_ptr<TavoController> self = weakSelf.lock();
+            const std::shared_ptr<TavoAd> stillFirst = failed.lock();
+            if (self && stillFirst && stillFirst == self->m_currentlyDisplayedAd)
+                self->firstAdDidFail();
+        });
+    } else if (&ad == m_loadingAd.get()) {
+        releaseAd(m_loadingAd); // the banner on screen stays
+    }
+}
+
+void TavoController::firstAdDidFail()
+{
+    const std::shared_ptr<TavoController> protector = shared_from_this();
+    if (m_delegate && m_view)
+        m_delegate->didFailToReceiveAd(*m_view);
+    releaseAd(m_currentlyDisplayedAd);
+}
+
+// ---- Banners ----
+
+TavoSingleAdView* TavoController::bannerOnScreen() const
+{
+    if (!m_view)
+        return nullptr;
+    for (View* subview : m_view->subviews()) {
+        if (subview->tag() == bannerOnScreenTag) {
+            if (auto* banner = qobject_cast<TavoSingleAdView*>(subview))
+                return banner;
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<TavoSingleAdView> TavoController::createSingleAdViewWithAd(const std::shared_ptr<TavoAd>& ad)
+{
+    const QSizeF size = m_view ? m_view->bounds().size() : QSizeF();
+    // Search ads show as classic banners until they have a view of their own.
+    auto banner = std::make_unique<TavoOldSchoolSingleAdView>(QRectF(QPointF(), size));
+    banner->setAd(ad);
+    banner->setController(weak_from_this());
+    return banner;
+}
+
+QSizeF TavoController::adSize()
+{
+    return m_view ? m_view->bounds().size() : QSizeF();
+}
+
+// ---- Clicks ----
+
+void TavoController::click(TavoSingleAdView& view)
+{
+    dispatchClick(view, std::nullopt);
+}
+
+void TavoController::click(TavoSingleAdView& view, const JSONValue& data)
+{
+    dispatchClick(view, data);
+}
+
+void TavoController::dispatchClick(TavoSingleAdView& view, const std::optional<JSONValue>& data)
+{
+    const std::shared_ptr<TavoAd> ad = view.ad();
+    if (!ad)
+        return;
+    // The pulse starts before the report: a report that fails at once then
+    // finds it running and restores the banner once the spinner is up.
+    view.animateForClick();
+    ad->clickWithData(data);
+}
+
+void TavoController::restoreAdAfterClickAnimationIfPossibleForAd(TavoAd& ad)
+{
+    TavoSingleAdView* banner = bannerOnScreen();
+    if (banner && banner->ad().get() == &ad)
+        banner->restoreAdAfterClickAnimation();
+}
+
+void TavoController::clickDidSucceed(TavoAd& ad, const std::optional<JSONValue>& response)
+{
+    restoreAdAfterClickAnimationIfPossibleForAd(ad);
+    try {
+        performClickAction(ad, response);
+    } catch (const std::exception&) {
+        clickDidFail(ad);
+    }
+}
+
+void TavoController::clickDidFail(TavoAd& ad)
+{
+    restoreAdAfterClickAnimationIfPossibleForAd(ad);
+}
+
+void TavoController::performClickAction(TavoAd& ad, const std::optional<JSONValue>& response)
+{
+    const std::optional<QUrl> url = redirectURL(response);
+    const QString action = ad.action().value_or(QString());
+    if (action == QLatin1String("app") || action == QLatin1String("itunes")
+        || (url && TavoITunesURLCleaner::isITunesURL(*url))) {
+        if (url)
+            m_cleaners.insert(TavoITunesURLCleaner::create(*url, this));
+    } else if (action == QLatin1String("url")) {
+        launchWebClick(url);
+    } else if (action == QLatin1String("canvas")) {
+        displayCanvasWithURL(url, ad);
+    } else if (action == QLatin1String("call")) {
+        Log::write(QStringLiteral("The call confirmation is not available yet; the number is handed to the system."));
+        openURL(url);
+    } else if (action == QLatin1String("contact")) {
+        Log::write(QStringLiteral("The contact confirmation is not available yet; the link is handed to the system."));
+        openURL(url);
+    } else {
+        openURL(url);
+    }
+}
+
+void TavoController::launchWebClick(const std::optional<QUrl>& url)
+{
+    displayEmbeddedBrowserWithURL(url);
+}
+
+void TavoController::displayEmbeddedBrowserWithURL(const std::optional<QUrl>& url)
+{
+    Log::write(QStringLiteral("The embedded browser is not available yet; the page is handed to the system."));
+    openURL(url);
+}
+
+void TavoController::displayCanvasWithURL(const std::optional<QUrl>& url, TavoAd&)
+{
+    Log::write(QStringLiteral("The canvas page is not available yet; the page is handed to the system."));
+    openURL(url);
+}
+
+void TavoController::cleaner(TavoITunesURLCleaner& cleaner, const QUrl& didGenerateURL)
+{
+    openURL(didGenerateURL);
+    m_cleaners.erase(cleaner.shared_from_this());
+}
+
+void TavoController::openURL(const std::optional<QUrl>& url)
+{
+    if (url)
+        Application::sharedApplication().openURL(*url);
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "TavoAdDelegate.h"
+#include "TavoView.h"
+
+#include "platform/Date.h"
+#include "tavo/service/TavoITunesURLCleanerDelegate.h"
+
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+class TavoDelegate;
+class TavoITunesURLCleaner;
+class TavoSingleAdView;
+class View;
+
+// The brain behind one ad view: it owns the ad on screen and the ad
+// loading, requests the first ad and fresh ones, puts each loaded ad into
+// the ad view as a banner and swaps banners with a flip, tells the
+// publisher of the first ad's arrival or failure (at most one of the two,
+// once), and carries out clicks.
+//
+// Fresh ads: at most one every 30 seconds (read from the Clock), and none
+// while a full-banner picture is shown (the 30 seconds start again all the
+// same). A fresh ad loads beside the banner on screen; when it is ready the
+// banners flip (0.7 s, from the right) and the old ad goes. An ad that is
+// still loading when a newer one is asked for is abandoned: whatever it
+// reports later is ignored.
+//
+// Banners carry a tag: 1 for the banner on screen, 0 for one flipping out.
+// The one flipping out is held here until the flip has ended.
+//
+// Ownership: the ad view owns its controller (a shared_ptr, so that ads and
+// banners can point back weakly); the controller points at the view and the
+// publisher without owning them. The publisher may drop the ad view, and
+// with it the controller, inside didReceiveAd() or didFailToReceiveAd():
+// the controller keeps itself alive through the call and touches no view
+// afterwards. Main thread only.
+class TavoController : public TavoAdDelegate,
+                       public TavoITunesURLCleanerDelegate,
+                       public std::enable_shared_from_this<TavoController> {
+public:
+    static constexpr double minimumFreshAdInterval = 30.0;
+    static constexpr double newAdAnimationDuration = 0.7;
+    static inline const QString newAdAnimationID = QStringLiteral("newTavoAd");
+    static constexpr int bannerOnScreenTag = 1;
+    static constexpr int bannerLeavingTag = 0;
+
+    static std::shared_ptr<TavoController> create();
+    ~TavoController() override;
+    TavoController(const TavoController&) = delete;
+    TavoController& operator=(const TavoController&) = delete;
+
+    TavoView* view() const { return m_view; }
+    void setView(TavoView* view) { m_view = view; }
+    TavoDelegate* delegate() const { return m_delegate; }
+    void setDelegate(TavoDelegate* delegate) { m_delegate = delegate; }
+
+    // Requests the view's first ad; called once, when the view is made.
+    void startFirstAdRequest();
+    // Requests a replacement ad, within the rules above.
+    void requestFreshAd();
+
+    const std::shared_ptr<TavoAd>& currentlyDisplayedAd() const { return m_currentlyDisplayedAd; }
+    const std::shared_ptr<TavoAd>& loadingAd() const { return m_loadingAd; }
+    const std::optional<Date>& lastRequestForFreshAd() const { return m_lastRequestForFreshAd; }
+    // The banner with tag 1 among the view's subviews, if any.
+    TavoSingleAdView* bannerOnScreen() const;
+    // Banners flipped out whose flip has not ended yet.
+    std::size_t leavingBannerCount() const { return m_leavingBanners.size(); }
+
+    // A banner for ad, the size of the view's bounds.
+    std::unique_ptr<TavoSingleAdView> createSingleAdViewWithAd(const std::shared_ptr<TavoAd>& ad);
+
+    // TavoAdDelegate.
+    QSizeF adSize() override;
+    void adDidFailToLoad(TavoAd& ad) override;
+    void adDidLoad(TavoAd& ad) override;
+    void clickDidSucceed(TavoAd& ad, const std::optional<JSONValue>& response) override;
+    void clickDidFail(TavoAd& ad) override;
+
+    // A banner was tapped: its ad reports the click (with the interaction
+    // data, when given) and the banner pulses.
+    void click(TavoSingleAdView& view);
+    void click(TavoSingleAdView& view, const JSONValue& data);
+    void restoreAdAfterClickAnimationIfPossibleForAd(TavoAd& ad);
+
+    // Landing pages. Until the component has pages of its own, the address
+    // is handed to the system with one log line.
+    void launchWebClick(const std::optional<QUrl>& url);
+    void displayEmbeddedBrowserWithURL(const std::optional<QUrl>& url);
+    void displayCanvasWithURL(const std::optional<QUrl>& url, TavoAd& ad);
+
+    // TavoITunesURLCleanerDelegate: opens the resolved store address.
+    void cleaner(TavoITunesURLCleaner& cleaner, const QUrl& didGenerateURL) override;
+    std::size_t runningCleanerCount() const { return m_cleaners.size(); }
+
+private:
+    TavoController() = default;
+
+    // A new ad for the publisher, reporting here, with its request sent.
+    // It is stored in slot before the request starts, so that a request
+    // failing at once is reported as this slot's failure.
+    void startAdInto(std::shared_ptr<TavoAd>& slot);
+    void showFirstBanner();
+    void swapInLoadingAd();
+    void newAdAnimationDidStop(const QString& animationID, bool finished, void* context);
+    void firstAdDidFail();
+    void dispatchClick(TavoSingleAdView& view, const std::optional<JSONValue>& data);
+    void performClickAction(TavoAd& ad, const std::optional<JSONValue>& response);
+    static void openURL(const std::optional<QUrl>& url);
+    static void releaseAd(std::shared_ptr<TavoAd>& ad);
+
+    QPointer<TavoView> m_view;
+    TavoDelegate* m_delegate = nullptr;
+    std::shared_ptr<TavoAd> m_currentlyDisplayedAd;
+    std::shared_ptr<TavoAd> m_loadingAd;
+    std::optional<Date> m_lastRequestForFreshAd;
+    std::vector<std::unique_ptr<View>> m_leavingBanners;
+    std::set<std::shared_ptr<TavoITunesURLCleaner>> m_cleaners;
+    bool m_startingFirstAd = false;
+};
