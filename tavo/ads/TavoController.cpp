@@ -251,8 +251,13 @@ void TavoController::performClickAction(TavoAd& ad, const std::optional<JSONValu
     const QString action = ad.action().value_or(QString());
     if (action == QLatin1String("app") || action == QLatin1String("itunes")
         || (url && TavoITunesURLCleaner::isITunesURL(*url))) {
-        if (url)
-            m_cleaners.insert(TavoITunesURLCleaner::create(*url, this));
+        // A link already on a store host is opened at once; only a cleaner
+        // that follows redirects reports later and is held until then.
+        if (url) {
+            std::shared_ptr<TavoITunesURLCleaner> cleaner = TavoITunesURLCleaner::create(*url, this);
+            if (cleaner->isFollowing())
+                m_cleaners.insert(std::move(cleaner));
+        }
     } else if (action == QLatin1String("url")) {
         launchWebClick(url);
     } else if (action == QLatin1String("canvas")) {
