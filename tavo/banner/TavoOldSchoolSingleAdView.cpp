@@ -20,6 +20,12 @@
 namespace {
 constexpr double pi = std::numbers::pi;
 
+// A null image has no size at all: it takes no room.
+QSizeF sizeOf(const Image& image)
+{
+    return image.isNull() ? QSizeF(0, 0) : image.size();
+}
+
 Font fontNamed(const QString& name, double size, bool bold)
 {
     if (std::optional<Font> font = Font::fontWithName(name, size))
@@ -44,7 +50,7 @@ void TavoOldSchoolSingleAdView::setActionIcon(const Image& icon)
 {
     if (View* old = clickAnimationView())
         std::unique_ptr<View> gone = old->removeFromSuperview();
-    const QSizeF size = icon.size();
+    const QSizeF size = sizeOf(icon);
     auto iconView = std::make_unique<ImageView>(QRectF(bounds().width() - iconRightMargin - size.width(),
                                                        (bounds().height() - size.height()) * 0.5, size.width(),
                                                        size.height()));
@@ -92,7 +98,7 @@ void TavoOldSchoolSingleAdView::drawTextAd(QPainter& painter) const
     drawImage(painter, image, QPointF(tileLeft, (height - tile.height()) * 0.5), tileCornerRadius);
 
     const double left = tile.width() + tileLeft + tileTextGap;
-    const double rightLimit = width - iconRightMargin - shown.actionImage().size().width() - textIconGap;
+    const double rightLimit = width - iconRightMargin - sizeOf(shown.actionImage()).width() - textIconGap;
     const Font font = fontNamed(QStringLiteral("Helvetica-Bold"), textFontSize, true);
     const QString text = shown.text().value_or(QString());
     const QSizeF textSize = StringDrawing::sizeWithFont(text, font, QSizeF(rightLimit - left, height));
@@ -130,7 +136,7 @@ void TavoOldSchoolSingleAdView::drawShineBackgroundWithBaseColor(QPainter& paint
 
 QSizeF TavoOldSchoolSingleAdView::sizeWithBevelsAndRoundedCornersForImage(const Image& image)
 {
-    const QSizeF size = image.size();
+    const QSizeF size = sizeOf(image);
     return {size.width() + 1, size.height() + 1};
 }
 
@@ -147,7 +153,7 @@ void TavoOldSchoolSingleAdView::drawTileImage(QPainter& painter, const Image& im
 
 void TavoOldSchoolSingleAdView::drawImage(QPainter& painter, const Image& image, const QPointF& p, double r)
 {
-    const QSizeF size = image.size();
+    const QSizeF size = sizeOf(image);
     const double w = size.width();
     const double h = size.height();
 

@@ -1,9 +1,15 @@
 #include "AdViewTest.h"
 
 #include "support/EventLoopWait.h"
+#include "tavo/service/TavoLocalizer.h"
 
 AdViewTest::AdViewTest()
 {
+    // No strings table to fetch: a download still running when a test ends
+    // would keep the fixture server waiting on its connection.
+    TavoLocalizer& localizer = TavoLocalizer::sharedLocalizer();
+    if (const std::optional<QString> language = localizer.preferredLanguage())
+        writeFile(localizer.stringsPathForLanguage(*language), QByteArray());
     cacheBrowserIcons();
     server.route("/img/ad.png", {200, png(38, 38, Qt::blue)});
     server.route("/banner.png", {200, png(320, 44, Qt::green)});
