@@ -2,6 +2,7 @@
 #include "Classes/Boing_ViewController.h"
 #include "Classes/SoundEffect.h"
 
+#include "ads/AdViewTest.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
 #include "platform/Button.h"
@@ -37,7 +38,9 @@ bool waitFor(const std::function<bool()>& condition)
     return condition();
 }
 
-class SoundBoardTest : public Test {
+// The screen asks for a banner as it loads: the ad component talks to the
+// fixture server, on the manual clock, with its files in a fresh folder.
+class SoundBoardTest : public AdViewTest {
 protected:
     static void SetUpTestSuite()
     {
