@@ -1,8 +1,15 @@
 #include "SoundEffect.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QSoundEffect>
+#include <QTimer>
 #include <QUrl>
+
+namespace {
+constexpr int loadingWaitLimitMs = 3000;
+}
 
 SoundEffect::SoundEffect(const QString& path)
     : m_path(path)
@@ -15,7 +22,27 @@ SoundEffect::SoundEffect(const QString& path)
     m_effect->setSource(QUrl::fromLocalFile(path));
 }
 
-SoundEffect::~SoundEffect() = default;
+SoundEffect::~SoundEffect()
+{
+    finishLoading();
+}
+
+void SoundEffect::finishLoading()
+{
+    // QtMultimedia's sample cache deadlocks when the process exits while its
+    // thread still loads a sample, so a sound being loaded is let finish
+    // before it goes. Loading a short clip takes milliseconds; the wait is
+    // capped all the same.
+    if (!m_effect || m_effect->status() != QSoundEffect::Loading || !QCoreApplication::instance())
+        return;
+    QEventLoop loop;
+    QObject::connect(m_effect.get(), &QSoundEffect::statusChanged, &loop, [&] {
+        if (m_effect->status() != QSoundEffect::Loading)
+            loop.quit();
+    });
+    QTimer::singleShot(loadingWaitLimitMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
 
 void SoundEffect::play()
 {

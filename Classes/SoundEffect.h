@@ -34,6 +34,8 @@ public:
     QSoundEffect* effect() const { return m_effect.get(); }
 
 private:
+    void finishLoading();
+
     QString m_path;
     std::unique_ptr<QSoundEffect> m_effect;
     int m_playCount = 0;
