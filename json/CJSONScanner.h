@@ -13,7 +13,6 @@
 
 #include <memory>
 #include <optional>
-#include <string>
 
 // Reads JSON text into JSONValues: a recursive-descent reader over the byte
 // scanner, with fixed error codes and messages (JSONErrors).
@@ -33,7 +32,8 @@
 // outermost failing container, with the cursor back at its start; no partial
 // container or string is handed back.
 //
-// Choices where stricter behaviour was needed than the original leniencies:
+// Where leniency would lose or invent data, or let a reply harm the reader,
+// it fails instead:
 // - An array element that names no value ("[1,,2]", "[x]", "[" at the end)
 //   fails the array with -8 rather than being skipped: the array could not
 //   scan a value, and a reply that lost an element should not pass as whole.

@@ -39,10 +39,18 @@ bool TavoITunesURLCleaner::iTunesURLMightHaveRedirects(const QUrl& url)
 
 QUrl TavoITunesURLCleaner::cleanITunesURLWithURL(const QUrl& url)
 {
-    QString text = QStringLiteral("http://") + TavoStoreHosts::current().mainHost() + url.path(QUrl::FullyEncoded);
+    // Set part by part rather than glued as text: a path without a leading
+    // slash ("itms:app/x") would otherwise run into the host name.
+    QUrl cleaned;
+    cleaned.setScheme(QStringLiteral("http"));
+    cleaned.setHost(TavoStoreHosts::current().mainHost());
+    QString path = url.path(QUrl::FullyEncoded);
+    if (!path.startsWith(QLatin1Char('/')))
+        path.prepend(QLatin1Char('/'));
+    cleaned.setPath(path, QUrl::TolerantMode);
     if (url.hasQuery())
-        text += QLatin1Char('?') + url.query(QUrl::FullyEncoded);
-    return QUrl(text, QUrl::TolerantMode);
+        cleaned.setQuery(url.query(QUrl::FullyEncoded), QUrl::TolerantMode);
+    return cleaned;
 }
 
 std::shared_ptr<TavoITunesURLCleaner> TavoITunesURLCleaner::create(const QUrl& url,

@@ -40,7 +40,8 @@ public:
     // Not on one of the four store hosts (another host, or none at all).
     static bool iTunesURLMightHaveRedirects(const QUrl& url);
     // "http://" MAIN-HOST PATH "?" QUERY; scheme, host, port, user and
-    // fragment of url are dropped. A url without a query gives no "?".
+    // fragment of url are dropped. A url without a query gives no "?"; a
+    // path is always made to start with "/", so it can never extend the host.
     static QUrl cleanITunesURLWithURL(const QUrl& url);
 
     // Keeps both and starts at once.

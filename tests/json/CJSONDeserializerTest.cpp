@@ -228,7 +228,7 @@ TEST(CJSONDeserializer, InnerFailuresReachTheCallerAsTheOutermostContainersError
     });
 }
 
-// The choices for what the original left open, each with its reason in
+// Where leniency would lose data the reader fails; the reasons are in
 // CJSONScanner.h.
 TEST(CJSONDeserializer, ElementsWithoutValueAndUnterminatedTextFail)
 {

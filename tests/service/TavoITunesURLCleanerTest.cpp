@@ -109,6 +109,10 @@ TEST_F(TavoITunesURLCleanerTest, CleaningKeepsOnlyPathAndQuery)
         {__LINE__, "http://127.0.0.6/click%20here?q=a%20b", "http://127.0.0.2/click%20here?q=a%20b"},
         {__LINE__, "http://127.0.0.6/app/x", "http://127.0.0.2/app/x"},   // no query: no "?"
         {__LINE__, "http://127.0.0.6/app/x?", "http://127.0.0.2/app/x?"},
+        {__LINE__, "http://127.0.0.6?id=1", "http://127.0.0.2/?id=1"},
+        // a path without a leading slash never runs into the host (found by fuzz/ad_links)
+        {__LINE__, "itms:app/x?mt=8", "http://127.0.0.2/app/x?mt=8"},
+        {__LINE__, "itm1#z/127.0.3/app/boing-pro?mt=i", "http://127.0.0.2/itm1"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
