@@ -5,10 +5,16 @@
 #include <optional>
 #include <utility>
 
-// A failure reported as a value: a domain naming the kind of failure, a code
-// within that domain and, where one exists, a message for people.
+// An error as the system reports it: the domain of the component that failed
+// (for example "CJSONScannerErrorDomain"), an integer code within that domain
+// and, where the component gives one, a message for people. Failing
+// operations hand one back through an optional out argument.
+//
+// Header-only, so that libraries below the platform layer (json/) can report
+// errors without linking it.
 class Error {
 public:
+    Error() = default;
     Error(QString domain, int code, std::optional<QString> message = std::nullopt)
         : m_domain(std::move(domain))
         , m_code(code)
@@ -18,12 +24,22 @@ public:
 
     const QString& domain() const { return m_domain; }
     int code() const { return m_code; }
+    // The message the component attached, if any.
     const std::optional<QString>& message() const { return m_message; }
 
-    friend bool operator==(const Error&, const Error&) = default;
+    // The message, or for an error without one a generic sentence naming the
+    // domain and code.
+    QString localizedDescription() const
+    {
+        if (m_message)
+            return *m_message;
+        return QStringLiteral("The operation couldn't be completed. (%1 error %2.)").arg(m_domain).arg(m_code);
+    }
+
+    bool operator==(const Error&) const = default;
 
 private:
     QString m_domain;
-    int m_code;
+    int m_code = 0;
     std::optional<QString> m_message;
 };
