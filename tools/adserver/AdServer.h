@@ -1,21 +1,27 @@
 #pragma once
 
+#include "FailureMode.h"
 #include "RequestLog.h"
 #include "RouteSet.h"
+#include "StoreHostTable.h"
 
 #include <QString>
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+class AdNetworkRoutes;
 
 namespace httplib {
 class Server;
 }
 
 // The reference ad server: the static content of the ad component (browser
-// and action icons, strings tables), each kind in a RouteSet, with every
-// request written to the request log. Requests are served on worker threads.
+// and action icons, strings tables) and the ad network (ads, clicks, pixels,
+// store links), each kind in a RouteSet, with every request written to the
+// request log. Requests are served on worker threads.
 class AdServer {
 public:
     struct Options {
@@ -26,6 +32,12 @@ public:
         // Requests one connection may carry; 1 closes each connection after
         // its answer, so that stop() need not wait for idle clients.
         std::size_t requestsPerConnection = 100;
+        // How the ad request endpoint fails on purpose (FailureMode).
+        FailureMode::Mode failMode;
+        // The store and affiliate host names the server answers as. Those
+        // that are IPv4 addresses other than host are listened on too, at
+        // the same port (the loopback defaults all reach this machine).
+        StoreHostTable storeHosts = StoreHostTable::fromEnvironment();
     };
 
     explicit AdServer(Options options);
@@ -42,10 +54,20 @@ public:
     void stop();
 
     const RequestLog& log() const { return m_log; }
+    AdNetworkRoutes& adNetwork() const { return *m_adNetwork; }
+    // The store host addresses listened on besides host.
+    const std::vector<std::string>& storeHostAddresses() const { return m_storeHostAddresses; }
 
 private:
+    void configure(httplib::Server& server);
+    bool listenOnStoreHosts(QString* error);
+
     Options m_options;
     std::unique_ptr<httplib::Server> m_server;
+    AdNetworkRoutes* m_adNetwork = nullptr; // one of m_routes
+    std::vector<std::unique_ptr<httplib::Server>> m_storeHostServers;
+    std::vector<std::string> m_storeHostAddresses;
+    std::vector<std::thread> m_storeHostThreads;
     std::vector<std::unique_ptr<RouteSet>> m_routes;
     RequestLog m_log;
     int m_port = 0;

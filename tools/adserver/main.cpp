@@ -3,7 +3,7 @@
 #include "AdServer.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <csignal>
 #include <cstdio>
@@ -22,7 +22,10 @@ void stopOnSignal(int)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Fonts for the banner pictures need a GUI application; no display is used.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tavo-adserver"));
 
     QCommandLineParser parser;
@@ -38,7 +41,17 @@ int main(int argc, char** argv)
                                        QStringLiteral("FILE"));
     const QCommandLineOption stdoutOption(QStringLiteral("log-stdout"),
                                           QStringLiteral("Write the request log to standard output too."));
-    parser.addOptions({portOption, hostOption, logOption, stdoutOption});
+    const QCommandLineOption failOption(
+        QStringLiteral("fail-mode"),
+        QStringLiteral("Make the ad endpoint fail on purpose: none, status:CODE, delay:SECONDS, malformed, empty, "
+                       "not-an-object, incomplete, bad-image (default none; /control/fail-mode?mode=MODE changes it)."),
+        QStringLiteral("MODE"), QStringLiteral("none"));
+    const QCommandLineOption storeHostsOption(
+        QStringLiteral("store-hosts"),
+        QStringLiteral("The five store host names: main, second, ax-second, ax-main, affiliate (default "
+                       "TAVO_STORE_HOSTS or 127.0.0.2,...,127.0.0.6); IPv4 addresses are listened on too."),
+        QStringLiteral("HOSTS"));
+    parser.addOptions({portOption, hostOption, logOption, stdoutOption, failOption, storeHostsOption});
     parser.process(app);
 
     bool validPort = false;
@@ -52,6 +65,20 @@ int main(int argc, char** argv)
     options.port = port;
     options.logPath = parser.value(logOption);
     options.logToStandardOutput = parser.isSet(stdoutOption);
+    const std::optional<FailureMode::Mode> failMode = FailureMode::parse(parser.value(failOption));
+    if (!failMode) {
+        std::fprintf(stderr, "tavo-adserver: bad fail mode %s\n", qPrintable(parser.value(failOption)));
+        return 2;
+    }
+    options.failMode = *failMode;
+    if (parser.isSet(storeHostsOption)) {
+        const std::optional<StoreHostTable> hosts = StoreHostTable::parse(parser.value(storeHostsOption));
+        if (!hosts) {
+            std::fprintf(stderr, "tavo-adserver: --store-hosts needs five comma-separated names\n");
+            return 2;
+        }
+        options.storeHosts = *hosts;
+    }
 
     AdServer server(options);
     QString error;
@@ -63,6 +90,9 @@ int main(int argc, char** argv)
     std::signal(SIGINT, stopOnSignal);
     std::signal(SIGTERM, stopOnSignal);
     std::fprintf(stderr, "tavo-adserver: serving on http://%s:%d\n", options.host.c_str(), server.port());
+    for (const std::string& address : server.storeHostAddresses())
+        std::fprintf(stderr, "tavo-adserver: answering as a store host on http://%s:%d\n", address.c_str(),
+                     server.port());
     server.run();
     runningServer = nullptr;
     return 0;

@@ -1,0 +1,61 @@
+#include "AdCatalog.h"
+
+#include "IconPainter.h"
+
+AdCatalog::AdCatalog()
+{
+    m_ads = {
+        {QStringLiteral("boing-pro"), Kind::Text, QStringLiteral("Boing Pro: 200 more sounds"), QStringLiteral("app"),
+         {}, QStringLiteral("Boing Pro"), QStringLiteral("boing-pro"), QColor(232, 96, 28), QColor(255, 196, 0),
+         Glyph::Speaker},
+        {QStringLiteral("drum-kit"), Kind::Banner, QStringLiteral("Drum Kit Deluxe: tap out a beat"),
+         QStringLiteral("itunes"), {}, QStringLiteral("Drum Kit Deluxe"), QStringLiteral("drum-kit-deluxe"),
+         QColor(40, 60, 160), QColor(90, 190, 255), Glyph::Drum},
+        {QStringLiteral("sound-tips"), Kind::Text, QStringLiteral("Ten tricks for a louder boing"),
+         QStringLiteral("url"), {}, QStringLiteral("Sound tips"), {}, QColor(30, 150, 90), QColor(170, 230, 120),
+         Glyph::Note},
+        {QStringLiteral("tell-a-friend"), Kind::Text, QStringLiteral("Send your best boing to a friend"),
+         QStringLiteral("mailto"), QStringLiteral("contact"), QStringLiteral("Tell a friend"),
+         QStringLiteral("mailto:?subject=Boing&body=Try%20the%20Boing%20sound%20board!"), QColor(150, 60, 170),
+         QColor(240, 150, 230), Glyph::Bubble},
+        {QStringLiteral("whoopee-pack"), Kind::Banner, QStringLiteral("Whoopee! The party sound pack"),
+         QStringLiteral("url"), {}, QStringLiteral("Party pack"), {}, QColor(200, 30, 80), QColor(255, 140, 90),
+         Glyph::Bubble},
+        {QStringLiteral("sound-of-the-day"), Kind::Text, QStringLiteral("Sound of the day by text message"),
+         QStringLiteral("sms"), QStringLiteral("call"), QStringLiteral("Sound of the day"),
+         QStringLiteral("sms:5550123"), QColor(20, 120, 160), QColor(120, 220, 230), Glyph::Note},
+    };
+}
+
+std::optional<AdCatalog::Ad> AdCatalog::find(const QString& id) const
+{
+    for (const Ad& ad : m_ads) {
+        if (ad.id == id)
+            return ad;
+    }
+    if (id == QLatin1String("test"))
+        return testAd(QString());
+    return std::nullopt;
+}
+
+AdCatalog::Ad AdCatalog::testAd(const QString& action)
+{
+    const QString testAction = action.isEmpty() ? QStringLiteral("url") : action;
+    Ad ad{QStringLiteral("test"), Kind::Text, QStringLiteral("Test ad: your Boing banner shows here"), testAction,
+          hasIcon(testAction) ? QString() : QStringLiteral("url"), QStringLiteral("Test ad"), {},
+          QColor(90, 90, 90), QColor(200, 200, 200), Glyph::Speaker};
+    if (testAction == QLatin1String("app") || testAction == QLatin1String("itunes"))
+        ad.target = QStringLiteral("boing-pro");
+    else if (testAction == QLatin1String("call"))
+        ad.target = QStringLiteral("tel:5550100");
+    else if (testAction == QLatin1String("sms"))
+        ad.target = QStringLiteral("sms:5550100");
+    else if (testAction == QLatin1String("mailto"))
+        ad.target = QStringLiteral("mailto:?subject=Boing&body=A%20test%20ad");
+    return ad;
+}
+
+bool AdCatalog::hasIcon(const QString& name)
+{
+    return IconPainter::actionIconNames().contains(name);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The ads of the reference ad server: its own friendly content for a sound
+// board application. Served in turn, so that each refresh shows the next.
+class AdCatalog {
+public:
+    enum class Kind { Text, Banner };
+    enum class Glyph { Speaker, Drum, Note, Bubble };
+
+    struct Ad {
+        QString id;
+        Kind kind = Kind::Text;
+        QString text;
+        QString action;   // "url", "app", "itunes", "sms", "mailto", ...
+        QString iconName; // the action icon; empty: named after the action
+        QString title;    // the canvas title ("8")
+        // Store actions: the application's id in the store. "url": empty
+        // (a landing page of this server). Other schemes: the complete URL.
+        QString target;
+        QColor colour;
+        QColor accent;
+        Glyph glyph = Glyph::Speaker;
+    };
+
+    AdCatalog();
+
+    const QList<Ad>& ads() const { return m_ads; }
+    std::optional<Ad> find(const QString& id) const;
+    // The ad served for a test request, with the action asked for ("url"
+    // when none).
+    static Ad testAd(const QString& action);
+    // Whether the server has an action icon of that name.
+    static bool hasIcon(const QString& name);
+
+private:
+    QList<Ad> m_ads;
+};

@@ -1,0 +1,26 @@
+#include "AdNetworkRoutes.h"
+
+#include "AdRoutes.h"
+#include "ClickRoutes.h"
+#include "PixelRoutes.h"
+#include "StatsRoutes.h"
+#include "StoreRoutes.h"
+
+AdNetworkRoutes::AdNetworkRoutes(const FailureMode::Mode& failMode, const StoreHostTable& storeHosts)
+    : m_storeHosts(storeHosts)
+{
+    m_failureMode.set(failMode);
+    m_routes.push_back(std::make_unique<AdRoutes>(m_catalog, m_stats, m_failureMode));
+    m_routes.push_back(std::make_unique<ClickRoutes>(m_catalog, m_stats, m_storeHosts));
+    m_routes.push_back(std::make_unique<PixelRoutes>(m_stats));
+    m_routes.push_back(std::make_unique<StoreRoutes>(m_stats, m_storeHosts));
+    m_routes.push_back(std::make_unique<StatsRoutes>(m_stats, m_failureMode));
+}
+
+AdNetworkRoutes::~AdNetworkRoutes() = default;
+
+void AdNetworkRoutes::install(httplib::Server& server)
+{
+    for (const auto& routes : m_routes)
+        routes->install(server);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "AdCatalog.h"
+#include "RouteSet.h"
+
+#include <QJsonObject>
+
+class AdServerStats;
+class StoreHostTable;
+
+namespace httplib {
+struct Request;
+struct Response;
+}
+
+// Click reports at "/click?ad=ID&n=SERIAL" (GET without interaction data,
+// POST with the JSON of it), counted per ad, the last body kept. The answer
+// names where the click leads as "redirect_url": store actions ("app",
+// "itunes") the affiliate link of the application ("http://AFFILIATE:PORT/
+// affiliate/APP"), which redirects through the store hosts; "url" and
+// "canvas" a landing page of this server ("/landing/ID"); others the ad's
+// own URL ("sms:...", "mailto:...", "tel:..."). "call" also names an
+// acquisition URL. Unknown ads answer 404.
+class ClickRoutes : public RouteSet {
+public:
+    ClickRoutes(const AdCatalog& catalog, AdServerStats& stats, const StoreHostTable& storeHosts);
+    void install(httplib::Server& server) override;
+
+    QJsonObject responseFor(const AdCatalog::Ad& ad, const httplib::Request& request) const;
+
+private:
+    void serveClick(const httplib::Request& request, httplib::Response& response);
+    void serveLanding(const httplib::Request& request, httplib::Response& response) const;
+
+    const AdCatalog& m_catalog;
+    AdServerStats& m_stats;
+    const StoreHostTable& m_storeHosts;
+};
