@@ -5,19 +5,15 @@
 
 std::optional<JSONValue> CJSONDeserializer::deserializeAsDictionary(const QByteArray& data, Error* error) const
 {
-    if (data.isEmpty()) {
-        if (error)
-            *error = JSONErrors::deserializerError();
-        return std::nullopt;
-    }
-    CJSONScanner scanner;
-    scanner.setData(data);
-    std::optional<JSONValue> value;
-    scanner.scanJSONDictionary(&value, error);
-    return value;
+    return scan(data, &CJSONScanner::scanJSONDictionary, error);
 }
 
 std::optional<JSONValue> CJSONDeserializer::deserialize(const QByteArray& data, Error* error) const
+{
+    return scan(data, &CJSONScanner::scanJSONObject, error);
+}
+
+std::optional<JSONValue> CJSONDeserializer::scan(const QByteArray& data, ScanOperation operation, Error* error)
 {
     if (data.isEmpty()) {
         if (error)
@@ -27,6 +23,6 @@ std::optional<JSONValue> CJSONDeserializer::deserialize(const QByteArray& data, 
     CJSONScanner scanner;
     scanner.setData(data);
     std::optional<JSONValue> value;
-    scanner.scanJSONObject(&value, error);
+    (scanner.*operation)(&value, error);
     return value;
 }

@@ -2,6 +2,8 @@
 
 #include "CDeserializerProtocol.h"
 
+class CJSONScanner;
+
 // The entry point the rest of the system reads JSON with. Stateless; any
 // thread may use its own or a shared one.
 //
@@ -19,4 +21,8 @@ public:
     // Any value after optional white space. Text that names no value (say
     // "xyz") gives nothing and no error.
     std::optional<JSONValue> deserialize(const QByteArray& data, Error* error = nullptr) const;
+
+private:
+    using ScanOperation = bool (CJSONScanner::*)(std::optional<JSONValue>*, Error*);
+    static std::optional<JSONValue> scan(const QByteArray& data, ScanOperation operation, Error* error);
 };

@@ -1,5 +1,7 @@
 #include "TavoITunesURLCleaner.h"
 
+#include "platform/NetworkAccess.h"
+
 #include "TavoITunesURLCleanerDelegate.h"
 #include "TavoStoreHosts.h"
 
@@ -72,20 +74,6 @@ TavoITunesURLCleaner::~TavoITunesURLCleaner()
     cancel();
 }
 
-QNetworkAccessManager* TavoITunesURLCleaner::networkAccessManager()
-{
-    // One manager for the main thread, living as long as the application.
-    static QPointer<QNetworkAccessManager> manager;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
-        return nullptr;
-    if (!manager) {
-        manager = new QNetworkAccessManager(app);
-        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    }
-    return manager;
-}
-
 void TavoITunesURLCleaner::start()
 {
     if (!iTunesURLMightHaveRedirects(m_userProvidedURL)) {
@@ -99,7 +87,7 @@ void TavoITunesURLCleaner::start()
 
 void TavoITunesURLCleaner::load(const QUrl& url)
 {
-    QNetworkAccessManager* manager = networkAccessManager();
+    QNetworkAccessManager* manager = NetworkAccess::mainThreadManager();
     if (!manager || !isLoadable(url)) {
         // Reported on a later turn, so that the creator holds the cleaner
         // by the time the report arrives.

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
 class QNetworkReply;
 class QObject;
 class TavoITunesURLCleanerDelegate;
@@ -61,7 +60,6 @@ public:
 
 private:
     TavoITunesURLCleaner(const QUrl& url, TavoITunesURLCleanerDelegate* delegate);
-    static QNetworkAccessManager* networkAccessManager();
 
     void start();
     void load(const QUrl& url);

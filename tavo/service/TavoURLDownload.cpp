@@ -1,5 +1,7 @@
 #include "TavoURLDownload.h"
 
+#include "platform/NetworkAccess.h"
+
 #include "TavoLocalizer.h"
 
 #include "platform/Device.h"
@@ -77,20 +79,6 @@ QString TavoURLDownload::userAgentFor(const QString& model, const QString& syste
         .arg(model, systemName, version, machine, localeText);
 }
 
-QNetworkAccessManager* TavoURLDownload::networkAccessManager()
-{
-    // One manager for the main thread, living as long as the application.
-    static QPointer<QNetworkAccessManager> manager;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
-        return nullptr;
-    if (!manager) {
-        manager = new QNetworkAccessManager(app);
-        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    }
-    return manager;
-}
-
 void TavoURLDownload::loadContentsOfURLAtString(const QString& url, const std::optional<QByteArray>& postBody)
 {
     // A new load replaces the running one before anything can be reported,
@@ -107,7 +95,7 @@ void TavoURLDownload::loadContentsOfURLAtString(const QString& url, const std::o
 
 void TavoURLDownload::startConnection(const QUrl& url, const std::optional<QByteArray>& postBody)
 {
-    QNetworkAccessManager* manager = networkAccessManager();
+    QNetworkAccessManager* manager = NetworkAccess::mainThreadManager();
     const bool supported = (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
         && !url.host().isEmpty();
     if (!manager || !supported) {

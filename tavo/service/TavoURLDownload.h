@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
 class QNetworkReply;
 class QObject;
 
@@ -94,7 +93,6 @@ public:
 
 private:
     TavoURLDownload() = default;
-    static QNetworkAccessManager* networkAccessManager();
 
     void startConnection(const QUrl& url, const std::optional<QByteArray>& postBody);
     void connectionDidReceiveResponse();

@@ -192,10 +192,15 @@ TEST_F(TavoAdRequestTest, EndpointAndTheEmptyQueryGuard)
         publisher.endpoint = row.endpointPath ? std::optional(server.url(*row.endpointPath)) : std::nullopt;
         const std::size_t before = server.requestCount();
         requestAndWait(makeAd());
+        // The localizer's strings table may be fetched alongside, in any order.
         const std::vector<HttpFixtureServer::Request> seen = server.requests();
         ASSERT_GT(seen.size(), before);
-        EXPECT_EQ(seen.back().path, row.expectedPath);
-        EXPECT_EQ(seen.back().query.empty(), row.emptyQuery) << seen.back().query;
+        auto request = std::find_if(seen.begin() + before, seen.end(), [](const auto& r) {
+            return r.path.find("/i18n/") == std::string::npos;
+        });
+        ASSERT_NE(request, seen.end());
+        EXPECT_EQ(request->path, row.expectedPath);
+        EXPECT_EQ(request->query.empty(), row.emptyQuery) << request->query;
     }
 }
 
