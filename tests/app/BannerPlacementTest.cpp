@@ -75,8 +75,10 @@ TEST_F(BannerPlacementTest, TheFirstAdPutsTheBannerAlongTheBottomAndStartsAMinut
     ASSERT_TRUE(controller.refreshTimer());
     EXPECT_NE(controller.refreshTimer(), timer);
     EXPECT_EQ(controller.view()->subviews(), std::vector<View*>{adView});
+    serveReply(textReply("Second"));
     advance(60);
     EXPECT_TRUE(adController().loadingAd()) << "the new timer runs";
+    ASSERT_TRUE(waitFor([&] { return bannerText() == "Second"; }));
 }
 
 TEST_F(BannerPlacementTest, EveryMinuteAFreshAdFlipsIn)

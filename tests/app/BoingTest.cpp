@@ -38,10 +38,12 @@ bool waitFor(const std::function<bool()>& condition)
     return condition();
 }
 
-// The screen asks for a banner as it loads: the ad component talks to the
-// fixture server, on the manual clock, with its files in a fresh folder.
+// The screen asks for a banner as it loads: here the ad component has its
+// files in a fresh folder and no ad server (the first ad fails at once).
 class SoundBoardTest : public AdViewTest {
 protected:
+    SoundBoardTest() { setEnvironment("TAVO_AD_SERVER_URL", "none:ad_source.php"); }
+
     static void SetUpTestSuite()
     {
         InterfaceFile::registerClass<Boing_AppDelegate>(QStringLiteral("Boing_AppDelegate"));
