@@ -24,7 +24,8 @@ double anyDouble(FuzzedDataProvider& input)
 {
     double value = 0;
     const auto bytes = input.ConsumeBytes<std::uint8_t>(sizeof value);
-    std::memcpy(&value, bytes.data(), bytes.size());
+    if (!bytes.empty()) // an exhausted input gives no bytes and a null data()
+        std::memcpy(&value, bytes.data(), bytes.size());
     return value;
 }
 
