@@ -20,6 +20,9 @@ HttpFixtureServer::HttpFixtureServer(const std::string& host)
     , m_server(std::make_unique<httplib::Server>())
 {
     m_server->set_keep_alive_max_count(1);
+    // A client that goes away mid-request must not hold stop() for long.
+    m_server->set_keep_alive_timeout(1);
+    m_server->set_read_timeout(1, 0);
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);
     };
