@@ -124,13 +124,8 @@ bool CJSONScanner::scanJSONStringConstant(std::optional<QString>* value, Error* 
 {
     StringBytes text;
     const char* next = parseString(m_current, text);
-    if (!next) {
-        if (value)
-            *value = std::nullopt;
-        if (error)
-            *error = JSONErrors::scannerError(m_failure);
-        return false;
-    }
+    if (!next)
+        return reportFailure(value, error);
     if (value)
         *value = Utf8::decodeWtf8(text.data, text.length);
     m_current = next;
@@ -142,13 +137,8 @@ bool CJSONScanner::scanJSONNumberConstant(std::optional<double>* value, Error* e
     m_defaultDoubleCharacters = m_doubleCharacters == defaultDoubleCharacters;
     JSONSlot number;
     const char* next = parseNumber(m_current, number);
-    if (!next) {
-        if (value)
-            *value = std::nullopt;
-        if (error)
-            *error = JSONErrors::scannerError(m_failure);
-        return false;
-    }
+    if (!next)
+        return reportFailure(value, error);
     if (value)
         *value = number.number();
     m_current = next;
@@ -212,11 +202,7 @@ bool CJSONScanner::scanValue(Parse parse, std::optional<JSONValue>* value, Error
     JSONArena* arena = m_builder.finish();
     if (!next) {
         JSONArena::release(arena);
-        if (value)
-            *value = std::nullopt;
-        if (error)
-            *error = JSONErrors::scannerError(m_failure);
-        return false;
+        return reportFailure(value, error);
     }
     m_current = next;
     if (value && !slot.isAbsent())

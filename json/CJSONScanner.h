@@ -103,6 +103,16 @@ private:
     }
 
     bool scanValue(Parse parse, std::optional<JSONValue>* value, Error* error);
+    // The failed scan's answer: no value, the error of m_failure, NO.
+    template <typename T>
+    bool reportFailure(std::optional<T>* value, Error* error) const
+    {
+        if (value)
+            *value = std::nullopt;
+        if (error)
+            *error = JSONErrors::scannerError(m_failure);
+        return false;
+    }
     static const char* skipSpace(const char* p, const char* end)
     {
         while (p < end && isWhitespace(static_cast<unsigned char>(*p)))
