@@ -46,51 +46,37 @@ void Layer::setModel(const LayerState& model)
 
 void Layer::setPosition(const QPointF& position)
 {
-    LayerState model = m_model;
-    model.position = position;
-    setModel(model);
+    setModelValue(&LayerState::position, position);
 }
 
 void Layer::setBounds(const QRectF& bounds)
 {
-    LayerState model = m_model;
-    model.bounds = bounds;
-    setModel(model);
+    setModelValue(&LayerState::bounds, bounds);
 }
 
 void Layer::setAnchorPoint(const QPointF& anchorPoint)
 {
-    LayerState model = m_model;
-    model.anchorPoint = anchorPoint;
-    setModel(model);
+    setModelValue(&LayerState::anchorPoint, anchorPoint);
 }
 
 void Layer::setTransform(const QMatrix4x4& transform)
 {
-    LayerState model = m_model;
-    model.transform = transform;
-    setModel(model);
+    setModelValue(&LayerState::transform, transform);
 }
 
 void Layer::setOpacity(double opacity)
 {
-    LayerState model = m_model;
-    model.opacity = opacity;
-    setModel(model);
+    setModelValue(&LayerState::opacity, opacity);
 }
 
 void Layer::setZPosition(double zPosition)
 {
-    LayerState model = m_model;
-    model.zPosition = zPosition;
-    setModel(model);
+    setModelValue(&LayerState::zPosition, zPosition);
 }
 
 void Layer::setCornerRadius(double radius)
 {
-    LayerState model = m_model;
-    model.cornerRadius = radius;
-    setModel(model);
+    setModelValue(&LayerState::cornerRadius, radius);
 }
 
 void Layer::addAnimation(const std::shared_ptr<const Animation>& animation)

@@ -75,6 +75,14 @@ public:
     bool isTicking() const { return !m_displayLink.isPaused(); }
 
 private:
+    // Sets one field of the model, keeping the rest.
+    template <typename T>
+    void setModelValue(T LayerState::*field, const T& value)
+    {
+        LayerState model = m_model;
+        model.*field = value;
+        setModel(model);
+    }
     struct Entry {
         std::optional<QString> key;
         std::shared_ptr<Animation> animation;
