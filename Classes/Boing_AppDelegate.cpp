@@ -3,7 +3,7 @@
 #include "Boing_StartupLog.h"
 #include "Boing_ViewController.h"
 
-#include "platform/Window.h"
+#include "platform/view/Window.h"
 
 Boing_AppDelegate::Boing_AppDelegate() = default;
 

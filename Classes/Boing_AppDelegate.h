@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ApplicationDelegate.h"
-#include "platform/InterfaceObject.h"
+#include "platform/view/ApplicationDelegate.h"
+#include "platform/view/InterfaceObject.h"
 
 #include <memory>
 

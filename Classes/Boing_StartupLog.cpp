@@ -1,6 +1,6 @@
 #include "Boing_StartupLog.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

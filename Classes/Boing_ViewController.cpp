@@ -2,8 +2,8 @@
 
 #include "Boing_StartupLog.h"
 
-#include "platform/Bundle.h"
-#include "platform/Timer.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Timer.h"
 #include "tavo/ads/TavoView.h"
 
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "SoundEffect.h"
 
-#include "platform/ViewController.h"
+#include "platform/view/ViewController.h"
 #include "tavo/ads/TavoDelegate.h"
 #include "tavo/ads/TavoView.h"
 

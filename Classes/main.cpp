@@ -1,8 +1,8 @@
 #include "Boing_AppDelegate.h"
 #include "Boing_ViewController.h"
 
-#include "platform/Application.h"
-#include "platform/InterfaceFile.h"
+#include "platform/view/Application.h"
+#include "platform/view/InterfaceFile.h"
 
 // The interface file names the application's classes; they are made known
 // here, then the application loop runs.

@@ -29,7 +29,7 @@ endfunction()
 
 # tavo_add_library(<name> DIRS <dir>... LINK <target>...): a static library of
 # the given folders, with the source root as its include root, so code
-# includes "platform/Clock.h" or "json/CJSONScanner.h". A library whose
+# includes "platform/core/Clock.h" or "json/CJSONScanner.h". A library whose
 # folders hold no code yet is an interface library that only forwards LINK.
 function(tavo_add_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;LINK" ${ARGN})

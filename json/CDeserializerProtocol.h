@@ -2,7 +2,7 @@
 
 #include "JSONValue.h"
 
-#include "platform/Error.h"
+#include "platform/base/Error.h"
 
 #include <QByteArray>
 

@@ -6,7 +6,7 @@
 #include "JSONValue.h"
 #include "Utf8.h"
 
-#include "platform/Error.h"
+#include "platform/base/Error.h"
 
 #include <QByteArray>
 #include <QString>

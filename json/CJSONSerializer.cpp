@@ -3,7 +3,7 @@
 #include "JSONWriter.h"
 #include "Utf8.h"
 
-#include "platform/Exception.h"
+#include "platform/base/Exception.h"
 
 #include <QMetaType>
 #include <QStringList>

@@ -3,14 +3,14 @@
 // alone, presentation plus item updates, and the whole frame with an
 // offscreen render of the banner's region. Time comes from a manual clock
 // advanced by one frame per iteration, so the animations are always running.
-#include "platform/AnimationGroup.h"
-#include "platform/BasicAnimation.h"
-#include "platform/DisplayLink.h"
-#include "platform/KeyframeAnimation.h"
-#include "platform/Label.h"
-#include "platform/ManualClock.h"
-#include "platform/Transform3D.h"
-#include "platform/View.h"
+#include "platform/animation/AnimationGroup.h"
+#include "platform/animation/BasicAnimation.h"
+#include "platform/animation/DisplayLink.h"
+#include "platform/animation/KeyframeAnimation.h"
+#include "platform/view/Label.h"
+#include "platform/core/ManualClock.h"
+#include "platform/graphics/Transform3D.h"
+#include "platform/view/View.h"
 
 #include <QApplication>
 #include <QGraphicsScene>

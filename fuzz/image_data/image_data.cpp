@@ -1,6 +1,6 @@
 // Decodes arbitrary bytes as an image from a server: it must refuse or
 // decode without crashing, and never decode beyond the size limit.
-#include "platform/Image.h"
+#include "platform/graphics/Image.h"
 
 #include <QGuiApplication>
 

@@ -5,7 +5,7 @@
 
 #include "json/CJSONDeserializer.h"
 
-#include "platform/Error.h"
+#include "platform/base/Error.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,12 +2,12 @@
 // double, NaN and infinities included) on a group of a basic and a keyframe
 // animation, sampled and run on a manual clock: nothing may crash or hang,
 // the presentation stays drawable, and each animation stops at most once.
-#include "platform/AnimationGroup.h"
-#include "platform/BasicAnimation.h"
-#include "platform/KeyframeAnimation.h"
-#include "platform/Layer.h"
-#include "platform/ManualClock.h"
-#include "platform/Transform3D.h"
+#include "platform/animation/AnimationGroup.h"
+#include "platform/animation/BasicAnimation.h"
+#include "platform/animation/KeyframeAnimation.h"
+#include "platform/animation/Layer.h"
+#include "platform/core/ManualClock.h"
+#include "platform/graphics/Transform3D.h"
 
 #include <QGuiApplication>
 

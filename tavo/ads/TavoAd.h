@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Color.h"
-#include "platform/Image.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Image.h"
 
 #include "json/JSONValue.h"
 

@@ -4,9 +4,9 @@
 #include "TavoDelegate.h"
 #include "TavoView.h"
 
-#include "platform/Application.h"
-#include "platform/Log.h"
-#include "platform/RunLoop.h"
+#include "platform/view/Application.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 #include "tavo/banner/TavoOldSchoolSingleAdView.h"
 #include "tavo/service/TavoITunesURLCleaner.h"
 

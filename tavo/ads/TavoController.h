@@ -3,7 +3,7 @@
 #include "TavoAdDelegate.h"
 #include "TavoView.h"
 
-#include "platform/Date.h"
+#include "platform/core/Date.h"
 #include "tavo/service/TavoITunesURLCleanerDelegate.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Color.h"
-#include "platform/Location.h"
+#include "platform/graphics/Color.h"
+#include "platform/device/Location.h"
 
 #include <QDate>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "TavoSingleAdView.h"
 
-#include "platform/Date.h"
-#include "platform/Image.h"
+#include "platform/core/Date.h"
+#include "platform/graphics/Image.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #include "TavoSingleAdView.h"
 
-#include "platform/KeyframeAnimation.h"
-#include "platform/Timer.h"
-#include "platform/Touch.h"
-#include "platform/Transform3D.h"
+#include "platform/animation/KeyframeAnimation.h"
+#include "platform/core/Timer.h"
+#include "platform/view/Touch.h"
+#include "platform/graphics/Transform3D.h"
 #include "tavo/ads/TavoAd.h"
 
 TavoSingleAdView::TavoSingleAdView(const QRectF& frame)

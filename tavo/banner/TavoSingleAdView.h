@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ActivityIndicatorView.h"
-#include "platform/View.h"
+#include "platform/view/ActivityIndicatorView.h"
+#include "platform/view/View.h"
 
 #include <QPointF>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "TavoAppData.h"
 
-#include "platform/Bundle.h"
+#include "platform/core/Bundle.h"
 
 TavoAppData& TavoAppData::sharedAppData()
 {

@@ -1,12 +1,12 @@
 #include "TavoITunesURLCleaner.h"
 
-#include "platform/NetworkAccess.h"
+#include "platform/device/NetworkAccess.h"
 
 #include "TavoITunesURLCleanerDelegate.h"
 #include "TavoStoreHosts.h"
 
-#include "platform/Application.h"
-#include "platform/RunLoop.h"
+#include "platform/view/Application.h"
+#include "platform/core/RunLoop.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

@@ -2,7 +2,7 @@
 
 #include "TavoCacheFile.h"
 
-#include "platform/Paths.h"
+#include "platform/core/Paths.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "TavoStringsTableParser.h"
 #include "TavoURLDownload.h"
 
-#include "platform/Defaults.h"
-#include "platform/Paths.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/Paths.h"
 
 #include <QDir>
 #include <QFile>

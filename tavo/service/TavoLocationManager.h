@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Date.h"
-#include "platform/LocationProvider.h"
+#include "platform/core/Date.h"
+#include "platform/device/LocationProvider.h"
 
 #include <QString>
 

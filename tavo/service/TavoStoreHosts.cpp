@@ -1,6 +1,6 @@
 #include "TavoStoreHosts.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <QtGlobal>
 

@@ -1,11 +1,11 @@
 #include "TavoURLDownload.h"
 
-#include "platform/NetworkAccess.h"
+#include "platform/device/NetworkAccess.h"
 
 #include "TavoLocalizer.h"
 
-#include "platform/Device.h"
-#include "platform/RunLoop.h"
+#include "platform/device/Device.h"
+#include "platform/core/RunLoop.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/Error.h"
+#include "platform/core/Clock.h"
+#include "platform/base/Error.h"
 
 #include <QByteArray>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "AdTest.h"
 
 #include "json/CJSONDeserializer.h"
-#include "platform/Log.h"
-#include "platform/RunLoop.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 #include "service/QtPrinters.h"
 #include "support/EventLoopWait.h"
 #include "tavo/service/TavoImageCache.h"

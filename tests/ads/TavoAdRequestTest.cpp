@@ -1,8 +1,8 @@
 #include "AdTest.h"
 
-#include "platform/Device.h"
-#include "platform/Log.h"
-#include "platform/TestPositionSource.h"
+#include "platform/device/Device.h"
+#include "platform/core/Log.h"
+#include "platform/device/TestPositionSource.h"
 #include "service/QtPrinters.h"
 #include "support/EventLoopWait.h"
 #include "tavo/ads/TavoClassRegistry.h"

@@ -1,8 +1,8 @@
 #include "AdViewTest.h"
 #include "ViewPublisher.h"
 
-#include "platform/DisplayLink.h"
-#include "platform/RunLoop.h"
+#include "platform/animation/DisplayLink.h"
+#include "platform/core/RunLoop.h"
 #include "tavo/ads/TavoController.h"
 #include "tavo/ads/TavoViewInternal.h"
 #include "tavo/banner/TavoSingleAdView.h"

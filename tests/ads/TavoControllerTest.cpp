@@ -1,9 +1,9 @@
 #include "AdViewTest.h"
 #include "ViewPublisher.h"
 
-#include "platform/Application.h"
-#include "platform/Log.h"
-#include "platform/RunLoop.h"
+#include "platform/view/Application.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 #include "service/QtPrinters.h"
 #include "tavo/ads/TavoController.h"
 #include "tavo/ads/TavoViewInternal.h"

@@ -1,7 +1,7 @@
 #include "AdServer.h"
 #include "IconPainter.h"
 
-#include "platform/Defaults.h"
+#include "platform/core/Defaults.h"
 #include "support/EventLoopWait.h"
 #include "support/ManualClockFixture.h"
 #include "support/TemporaryDocuments.h"

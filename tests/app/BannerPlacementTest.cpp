@@ -1,8 +1,8 @@
 #include "Classes/Boing_ViewController.h"
 
 #include "ads/AdViewTest.h"
-#include "platform/RunLoop.h"
-#include "platform/Timer.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Timer.h"
 #include "tavo/ads/TavoController.h"
 #include "tavo/ads/TavoViewInternal.h"
 #include "tavo/banner/TavoSingleAdView.h"

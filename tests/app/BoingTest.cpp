@@ -3,11 +3,11 @@
 #include "Classes/SoundEffect.h"
 
 #include "ads/AdViewTest.h"
-#include "platform/Application.h"
-#include "platform/Bundle.h"
-#include "platform/Button.h"
-#include "platform/InterfaceFile.h"
-#include "platform/Window.h"
+#include "platform/view/Application.h"
+#include "platform/core/Bundle.h"
+#include "platform/view/Button.h"
+#include "platform/view/InterfaceFile.h"
+#include "platform/view/Window.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "ads/AdViewTest.h"
 #include "ads/ViewPublisher.h"
 
-#include "platform/Application.h"
-#include "platform/RunLoop.h"
-#include "platform/Window.h"
+#include "platform/view/Application.h"
+#include "platform/core/RunLoop.h"
+#include "platform/view/Window.h"
 #include "service/QtPrinters.h"
 #include "tavo/ads/TavoController.h"
 #include "tavo/ads/TavoViewInternal.h"

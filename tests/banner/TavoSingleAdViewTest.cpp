@@ -1,8 +1,8 @@
-#include "platform/Application.h"
-#include "platform/KeyframeAnimation.h"
-#include "platform/RunLoop.h"
-#include "platform/Touch.h"
-#include "platform/Window.h"
+#include "platform/view/Application.h"
+#include "platform/animation/KeyframeAnimation.h"
+#include "platform/core/RunLoop.h"
+#include "platform/view/Touch.h"
+#include "platform/view/Window.h"
 #include "support/ManualClockFixture.h"
 #include "tavo/banner/TavoSingleAdView.h"
 

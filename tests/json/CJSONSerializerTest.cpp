@@ -2,7 +2,7 @@
 
 #include "json/CJSONSerializer.h"
 
-#include "platform/Exception.h"
+#include "platform/base/Exception.h"
 
 #include <QDateTime>
 #include <QUrl>

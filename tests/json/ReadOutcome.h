@@ -4,7 +4,7 @@
 #include "json/CJSONSerializer.h"
 #include "json/JSONValue.h"
 
-#include "platform/Error.h"
+#include "platform/base/Error.h"
 
 #include <QByteArray>
 

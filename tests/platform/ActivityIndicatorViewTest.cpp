@@ -1,5 +1,5 @@
-#include "platform/ActivityIndicatorView.h"
-#include "platform/DisplayLink.h"
+#include "platform/view/ActivityIndicatorView.h"
+#include "platform/animation/DisplayLink.h"
 #include "support/ManualClockFixture.h"
 
 #include <QImage>

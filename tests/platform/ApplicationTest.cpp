@@ -1,7 +1,7 @@
-#include "platform/Application.h"
-#include "platform/Log.h"
-#include "platform/Screen.h"
-#include "platform/Window.h"
+#include "platform/view/Application.h"
+#include "platform/core/Log.h"
+#include "platform/view/Screen.h"
+#include "platform/view/Window.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "platform/Application.h"
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/Window.h"
+#include "platform/view/Application.h"
+#include "platform/view/Button.h"
+#include "platform/graphics/Image.h"
+#include "platform/view/Window.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

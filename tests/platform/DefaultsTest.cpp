@@ -1,4 +1,4 @@
-#include "platform/Defaults.h"
+#include "platform/core/Defaults.h"
 #include "support/TemporaryDocuments.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 #include "support/TemporaryDocuments.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "platform/Color.h"
-#include "platform/Font.h"
-#include "platform/Gradient.h"
-#include "platform/Image.h"
-#include "platform/Path.h"
-#include "platform/StringDrawing.h"
-#include "platform/View.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Gradient.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/Path.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/view/View.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

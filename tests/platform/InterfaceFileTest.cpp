@@ -1,8 +1,8 @@
-#include "platform/Button.h"
-#include "platform/InterfaceFile.h"
-#include "platform/Label.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
+#include "platform/view/Button.h"
+#include "platform/view/InterfaceFile.h"
+#include "platform/view/Label.h"
+#include "platform/view/ViewController.h"
+#include "platform/view/Window.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

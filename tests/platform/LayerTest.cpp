@@ -1,10 +1,10 @@
-#include "platform/AnimationGroup.h"
-#include "platform/BasicAnimation.h"
-#include "platform/DisplayLink.h"
-#include "platform/KeyframeAnimation.h"
-#include "platform/Layer.h"
-#include "platform/Transaction.h"
-#include "platform/Transform3D.h"
+#include "platform/animation/AnimationGroup.h"
+#include "platform/animation/BasicAnimation.h"
+#include "platform/animation/DisplayLink.h"
+#include "platform/animation/KeyframeAnimation.h"
+#include "platform/animation/Layer.h"
+#include "platform/animation/Transaction.h"
+#include "platform/graphics/Transform3D.h"
 #include "support/ManualClockFixture.h"
 
 #include <QtMath>

@@ -1,9 +1,9 @@
 // The timing model, sampled through a layer's presentation: tables of
 // (animation settings, sample times) -> the presented value.
-#include "platform/AnimationGroup.h"
-#include "platform/BasicAnimation.h"
-#include "platform/KeyframeAnimation.h"
-#include "platform/Layer.h"
+#include "platform/animation/AnimationGroup.h"
+#include "platform/animation/BasicAnimation.h"
+#include "platform/animation/KeyframeAnimation.h"
+#include "platform/animation/Layer.h"
 #include "support/ManualClockFixture.h"
 
 #include <functional>

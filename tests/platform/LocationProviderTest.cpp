@@ -1,4 +1,4 @@
-#include "platform/LocationProvider.h"
+#include "platform/device/LocationProvider.h"
 #include "support/EventLoopWait.h"
 
 #include <QTcpServer>

@@ -1,7 +1,7 @@
-#include "platform/Date.h"
-#include "platform/Log.h"
-#include "platform/RunLoop.h"
-#include "platform/Timer.h"
+#include "platform/core/Date.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Timer.h"
 #include "support/ManualClockFixture.h"
 
 #include <QCoreApplication>

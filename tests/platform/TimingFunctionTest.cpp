@@ -1,4 +1,4 @@
-#include "platform/TimingFunction.h"
+#include "platform/animation/TimingFunction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/Application.h"
-#include "platform/Button.h"
-#include "platform/UnattendedRun.h"
-#include "platform/Window.h"
+#include "platform/view/Application.h"
+#include "platform/view/Button.h"
+#include "platform/view/UnattendedRun.h"
+#include "platform/view/Window.h"
 #include "support/ManualClockFixture.h"
 
 #include <QImage>

@@ -1,9 +1,9 @@
-#include "platform/DisplayLink.h"
-#include "platform/FlipTransitionEffect.h"
-#include "platform/KeyframeAnimation.h"
-#include "platform/Transform3D.h"
-#include "platform/TimingFunction.h"
-#include "platform/View.h"
+#include "platform/animation/DisplayLink.h"
+#include "platform/animation/FlipTransitionEffect.h"
+#include "platform/animation/KeyframeAnimation.h"
+#include "platform/graphics/Transform3D.h"
+#include "platform/animation/TimingFunction.h"
+#include "platform/view/View.h"
 #include "support/ManualClockFixture.h"
 
 #include <QDir>

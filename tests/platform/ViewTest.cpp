@@ -1,9 +1,9 @@
-#include "platform/Application.h"
-#include "platform/Event.h"
-#include "platform/Touch.h"
-#include "platform/View.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
+#include "platform/view/Application.h"
+#include "platform/view/Event.h"
+#include "platform/view/Touch.h"
+#include "platform/view/View.h"
+#include "platform/view/ViewController.h"
+#include "platform/view/Window.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

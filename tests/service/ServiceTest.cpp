@@ -1,8 +1,8 @@
 #include "ServiceTest.h"
 
-#include "platform/Defaults.h"
-#include "platform/LocationProvider.h"
-#include "platform/TestPositionSource.h"
+#include "platform/core/Defaults.h"
+#include "platform/device/LocationProvider.h"
+#include "platform/device/TestPositionSource.h"
 #include "tavo/service/TavoAppData.h"
 #include "tavo/service/TavoImageCache.h"
 #include "tavo/service/TavoLocalizer.h"

@@ -1,7 +1,7 @@
 #include "QtPrinters.h"
 #include "ServiceTest.h"
 
-#include "platform/Bundle.h"
+#include "platform/core/Bundle.h"
 #include "tavo/service/TavoAppData.h"
 #include "tavo/service/TavoConfiguration.h"
 

@@ -1,9 +1,9 @@
 #include "QtPrinters.h"
 #include "ServiceTest.h"
 
-#include "platform/Application.h"
-#include "platform/Log.h"
-#include "platform/RunLoop.h"
+#include "platform/view/Application.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 #include "support/EventLoopWait.h"
 #include "support/HttpFixtureServer.h"
 #include "tavo/service/TavoITunesURLCleaner.h"

@@ -1,7 +1,7 @@
 #include "QtPrinters.h"
 #include "ServiceTest.h"
 
-#include "platform/Defaults.h"
+#include "platform/core/Defaults.h"
 #include "support/EventLoopWait.h"
 #include "support/HttpFixtureServer.h"
 #include "tavo/service/TavoLocalizer.h"

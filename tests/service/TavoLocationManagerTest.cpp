@@ -1,8 +1,8 @@
 #include "QtPrinters.h"
 #include "ServiceTest.h"
 
-#include "platform/LocationProvider.h"
-#include "platform/TestPositionSource.h"
+#include "platform/device/LocationProvider.h"
+#include "platform/device/TestPositionSource.h"
 #include "tavo/service/TavoLocationManager.h"
 
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "QtPrinters.h"
 #include "ServiceTest.h"
 
-#include "platform/Device.h"
-#include "platform/RunLoop.h"
+#include "platform/device/Device.h"
+#include "platform/core/RunLoop.h"
 #include "support/EventLoopWait.h"
 #include "support/HttpFixtureServer.h"
 #include "tavo/service/TavoURLDownload.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/ManualClock.h"
+#include "platform/core/Clock.h"
+#include "platform/core/ManualClock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

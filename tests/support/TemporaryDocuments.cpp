@@ -1,6 +1,6 @@
 #include "TemporaryDocuments.h"
 
-#include "platform/Paths.h"
+#include "platform/core/Paths.h"
 
 TemporaryDocuments::TemporaryDocuments()
     : m_previous(Paths::setDocumentsDirectory(m_directory.path()))

@@ -6,7 +6,7 @@
 #include "json/CJSONDeserializer.h"
 #include "json/CJSONSerializer.h"
 
-#include "platform/Error.h"
+#include "platform/base/Error.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,13 +1,13 @@
 #include "ViewAnimation.h"
 
 #include "BasicAnimation.h"
-#include "Clock.h"
+#include "platform/core/Clock.h"
 #include "FlipTransitionEffect.h"
 #include "Layer.h"
 #include "LayerKeyPath.h"
 #include "Transaction.h"
 #include "Transition.h"
-#include "View.h"
+#include "platform/view/View.h"
 
 #include <cmath>
 

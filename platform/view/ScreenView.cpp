@@ -1,7 +1,7 @@
 #include "ScreenView.h"
 
 #include "Application.h"
-#include "Bundle.h"
+#include "platform/core/Bundle.h"
 #include "Screen.h"
 
 #include <QGuiApplication>

@@ -11,8 +11,8 @@
 // It carries a name saying what kind of failure it is and a reason for
 // people.
 //
-// Header-only, so that libraries below the platform layer (json/) can raise
-// it without linking it.
+// In the small base target (tavo_base) that json/ links as well, so that
+// libraries below the rest of the platform layer can raise it.
 class Exception : public std::exception {
 public:
     // The name of the one kind the system raises.

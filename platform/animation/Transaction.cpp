@@ -1,6 +1,6 @@
 #include "Transaction.h"
 
-#include "Clock.h"
+#include "platform/core/Clock.h"
 
 namespace {
 int openCount = 0;

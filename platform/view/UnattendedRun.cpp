@@ -1,8 +1,8 @@
 #include "UnattendedRun.h"
 
 #include "Application.h"
-#include "Log.h"
-#include "RunLoop.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 #include "Screen.h"
 
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
 #include "Device.h"
 
-#include "Paths.h"
+#include "platform/core/Paths.h"
 
 #include <QDir>
 #include <QFile>

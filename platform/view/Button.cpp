@@ -1,6 +1,6 @@
 #include "Button.h"
 
-#include "StringDrawing.h"
+#include "platform/graphics/StringDrawing.h"
 
 #include <QPainter>
 

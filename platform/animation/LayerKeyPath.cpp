@@ -1,6 +1,6 @@
 #include "LayerKeyPath.h"
 
-#include "Transform3D.h"
+#include "platform/graphics/Transform3D.h"
 
 #include <QHash>
 

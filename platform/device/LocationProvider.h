@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Error.h"
+#include "platform/base/Error.h"
 #include "Location.h"
 
 #include <QGeoPositionInfoSource>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Color.h"
-#include "Font.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
 #include "View.h"
 
 #include <QString>

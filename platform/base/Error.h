@@ -10,8 +10,8 @@
 // and, where the component gives one, a message for people. Failing
 // operations hand one back through an optional out argument.
 //
-// Header-only, so that libraries below the platform layer (json/) can report
-// errors without linking it.
+// In the small base target (tavo_base) that json/ links as well, so that
+// libraries below the rest of the platform layer can report errors.
 class Error {
 public:
     Error() = default;

@@ -1,6 +1,6 @@
 #include "DisplayLink.h"
 
-#include "Clock.h"
+#include "platform/core/Clock.h"
 
 #include <algorithm>
 #include <cmath>

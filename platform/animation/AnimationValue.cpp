@@ -1,6 +1,6 @@
 #include "AnimationValue.h"
 
-#include "Transform3D.h"
+#include "platform/graphics/Transform3D.h"
 
 namespace {
 double mix(double from, double to, double fraction) { return from + (to - from) * fraction; }

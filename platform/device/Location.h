@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Date.h"
+#include "platform/core/Date.h"
 
 // One position fix: coordinate in degrees, horizontal accuracy in metres
 // (negative when the source does not tell) and the time of the fix.

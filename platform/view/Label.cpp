@@ -1,6 +1,6 @@
 #include "Label.h"
 
-#include "StringDrawing.h"
+#include "platform/graphics/StringDrawing.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "Image.h"
 
-#include "Bundle.h"
+#include "platform/core/Bundle.h"
 
 #include <QBuffer>
 #include <QFile>

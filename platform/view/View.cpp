@@ -1,7 +1,7 @@
 #include "View.h"
 
-#include "FlipTransitionEffect.h"
-#include "Transform3D.h"
+#include "platform/animation/FlipTransitionEffect.h"
+#include "platform/graphics/Transform3D.h"
 #include "ViewController.h"
 #include "Window.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Color.h"
+#include "platform/graphics/Color.h"
 #include "Control.h"
-#include "Font.h"
-#include "Image.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
 
 #include <QHash>
 #include <QString>

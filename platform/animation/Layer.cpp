@@ -1,7 +1,7 @@
 #include "Layer.h"
 
 #include "Animation.h"
-#include "Clock.h"
+#include "platform/core/Clock.h"
 #include "Transaction.h"
 
 #include <cmath>

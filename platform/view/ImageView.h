@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Image.h"
+#include "platform/graphics/Image.h"
 #include "View.h"
 
 // A view that shows an image scaled to its bounds. It takes no touches

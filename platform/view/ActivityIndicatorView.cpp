@@ -1,6 +1,6 @@
 #include "ActivityIndicatorView.h"
 
-#include "BasicAnimation.h"
+#include "platform/animation/BasicAnimation.h"
 
 #include <QPainter>
 

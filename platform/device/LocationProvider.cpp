@@ -1,6 +1,6 @@
 #include "LocationProvider.h"
 
-#include "Log.h"
+#include "platform/core/Log.h"
 
 #include <QFile>
 #include <QGeoPositionInfo>

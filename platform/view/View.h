@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Color.h"
+#include "platform/graphics/Color.h"
 #include "InterfaceObject.h"
-#include "Layer.h"
+#include "platform/animation/Layer.h"
 #include "Responder.h"
-#include "ViewAnimation.h"
+#include "platform/animation/ViewAnimation.h"
 
 #include <QFlags>
 #include <QGraphicsObject>

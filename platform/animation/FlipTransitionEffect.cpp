@@ -1,6 +1,6 @@
 #include "FlipTransitionEffect.h"
 
-#include "Transform3D.h"
+#include "platform/graphics/Transform3D.h"
 
 #include <QPainter>
 
