@@ -36,6 +36,9 @@ void AdServer::configure(httplib::Server& server)
     for (const auto& routes : m_routes)
         routes->install(server);
     server.set_payload_max_length(maximumRequestBody);
+    // Headers and body go out in separate sends: without this, a client on a
+    // kept-alive connection waits for its delayed acknowledgement (40 ms).
+    server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(m_options.requestsPerConnection);
     server.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
         m_log.record(request, response);
