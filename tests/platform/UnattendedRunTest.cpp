@@ -1,5 +1,6 @@
 #include "platform/view/Application.h"
 #include "platform/view/Button.h"
+#include "platform/view/ScreenView.h"
 #include "platform/view/UnattendedRun.h"
 #include "platform/view/Window.h"
 #include "support/ManualClockFixture.h"
@@ -64,7 +65,9 @@ TEST_F(UnattendedRunTest, TapsAndScreenshotsHappenAtTheirSeconds)
     QString error;
     const auto run = UnattendedRun::fromArguments({"boing", "--tap", "2:150,225", "--screenshot", "1:" + shot}, &error);
     ASSERT_TRUE(run) << error.toStdString();
-    run->start(app);
+    ScreenView screen(app.scene());
+    screen.show();
+    run->start(app, screen);
 
     clock.advance(0.99);
     EXPECT_FALSE(QFile::exists(shot));
