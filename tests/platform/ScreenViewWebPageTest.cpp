@@ -67,6 +67,17 @@ TEST(ScreenViewWebPage, AClickReachesAButtonInThePage)
         return evaluate(*page, QStringLiteral("document.getElementById('go').getBoundingClientRect().width")).toDouble() > 0;
     }));
 
+    // Snapshots of the tree show the page (the button is grey on white)
+    // once its first frame is drawn, and leave it in place for the click.
+    auto buttonShows = [&] {
+        const QImage snapshot = holder->renderToImage();
+        int pixels = 0;
+        for (int x = 110; x < 210; x += 10)
+            pixels += snapshot.pixelColor(x, 80) != QColor(Qt::white) && snapshot.pixelColor(x, 80).alpha() == 255;
+        return pixels > 5;
+    };
+    EXPECT_TRUE(EventLoopWait::until(buttonShows));
+
     // The button's centre, (160, 80) in the page, is (160, 180) on the phone.
     QTest::mouseClick(screen.viewport(), Qt::LeftButton, {}, screen.mapFromScene(QPointF(160, 180)));
     QString title;
