@@ -107,7 +107,7 @@ private:
     QTransform m_transform;
     double m_opacity;
     bool m_effectEnabled;
-    QGraphicsScene m_scene; // last: it must be empty when it goes
+    QGraphicsScene m_scene; // emptied by the destructor's body: it would delete what it holds
 };
 }
 

@@ -11,7 +11,8 @@ class View;
 // from its parent item and scene, drawn at the origin without its own
 // position, transform, opacity and graphics effect, then put back exactly
 // where it was (parent, scene, stacking among its siblings, keyboard focus
-// and mouse grab inside the subtree). Nothing of it shows outside the call.
+// and mouse grab inside the subtree). Nothing of it shows outside the call,
+// which must not come from inside a paint of the view's scene.
 class ViewSnapshot {
 public:
     // An image of view's bounds at scale pixels per point, transparent where
