@@ -164,3 +164,24 @@ TEST_F(EmbeddedWidgetTest, AViewHiddenDuringItsTouchHasItCancelled)
     EXPECT_EQ(background->cancelled, 1);
     EXPECT_EQ(background->ended, 1);
 }
+
+TEST_F(EmbeddedWidgetTest, TouchScreenFingersAreTouchesOfTheViewsTheyGoDownOn)
+{
+    auto* left = background->addSubview(std::make_unique<TouchCountingView>(QRectF(0, 320, 100, 100)));
+    auto* right = background->addSubview(std::make_unique<TouchCountingView>(QRectF(200, 320, 100, 100)));
+    static QPointingDevice* const touchScreen = QTest::createTouchDevice();
+    const QPoint onLeft = onScreen(QPointF(50, 370));
+    const QPoint onRight = onScreen(QPointF(250, 370));
+    Application& app = Application::sharedApplication();
+
+    QTest::touchEvent(screen.viewport(), touchScreen).press(0, onLeft);
+    QTest::touchEvent(screen.viewport(), touchScreen).stationary(0).press(1, onRight);
+    EXPECT_EQ(left->began, 1);
+    EXPECT_EQ(right->began, 1);
+    EXPECT_EQ(app.activeTouchCount(), 2u);
+    QTest::touchEvent(screen.viewport(), touchScreen).release(0, onLeft).release(1, onRight);
+    EXPECT_EQ(left->ended, 1);
+    EXPECT_EQ(right->ended, 1);
+    EXPECT_EQ(app.activeTouchCount(), 0u);
+    EXPECT_EQ(background->began, 0);
+}
