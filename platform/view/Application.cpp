@@ -46,7 +46,7 @@ int Application::main(int argc, char** argv)
     if (application.launch()) {
         ScreenView screen(application.scene());
         screen.show();
-        run->start(application);
+        run->start(application, screen);
         status = QApplication::exec();
     }
     // Tear the screens down while Qt is still there.
@@ -170,40 +170,51 @@ bool Application::openURL(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
-Window* Application::windowAt(const QPointF& screenPoint) const
+View* Application::touchTargetAt(const QPointF& screenPoint) const
 {
     for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
         Window* window = *it;
-        if (!window->isHidden() && window->frame().contains(screenPoint))
-            return window;
+        if (QGraphicsItem* target = window->pressTargetAt(window->convertPoint(screenPoint, nullptr)))
+            return dynamic_cast<View*>(target);
     }
     return nullptr;
 }
 
+const Touch* Application::activeTouch(int touchId) const
+{
+    const auto found = m_touches.find(touchId);
+    return found == m_touches.end() ? nullptr : found->second.get();
+}
+
 void Application::sendTouch(int touchId, Touch::Phase phase, const QPointF& screenPoint)
 {
-    const double now = Clock::current().now();
-    auto found = m_touches.find(touchId);
     if (phase == Touch::Phase::Began) {
-        if (found != m_touches.end())
+        if (m_touches.count(touchId))
             return; // a finger cannot go down twice
-        Window* window = windowAt(screenPoint);
-        View* view = window ? window->hitTest(window->convertPoint(screenPoint, nullptr)) : nullptr;
-        if (!view)
-            return;
-        found = m_touches.emplace(touchId, std::make_unique<Touch>(view, window, screenPoint, now)).first;
-    } else {
-        if (found == m_touches.end())
-            return;
-        found->second->update(phase, screenPoint, now);
+        if (View* view = touchTargetAt(screenPoint))
+            beginTouch(touchId, view, screenPoint);
+        return;
     }
-    Touch* touch = found->second.get();
+    const auto found = m_touches.find(touchId);
+    if (found == m_touches.end())
+        return;
+    const std::shared_ptr<Touch> touch = found->second;
+    touch->update(phase, screenPoint, Clock::current().now());
     deliver(*touch, phase);
     if (phase == Touch::Phase::Ended || phase == Touch::Phase::Cancelled) {
-        found = m_touches.find(touchId);
-        if (found != m_touches.end() && found->second.get() == touch)
-            m_touches.erase(found);
+        const auto still = m_touches.find(touchId);
+        if (still != m_touches.end() && still->second == touch)
+            m_touches.erase(still);
     }
+}
+
+void Application::beginTouch(int touchId, View* view, const QPointF& screenPoint)
+{
+    if (m_touches.count(touchId))
+        sendTouch(touchId, Touch::Phase::Cancelled, screenPoint);
+    auto touch = std::make_shared<Touch>(view, view->window(), screenPoint, Clock::current().now());
+    m_touches[touchId] = touch;
+    deliver(*touch, Touch::Phase::Began);
 }
 
 void Application::deliver(Touch& touch, Touch::Phase phase)

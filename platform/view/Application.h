@@ -15,6 +15,7 @@
 class ApplicationDelegate;
 class InterfaceObject;
 class QGraphicsScene;
+class View;
 class Window;
 
 // The running application: the screen's scene with its windows in key order,
@@ -69,10 +70,23 @@ public:
     // The URLs handed over so far, oldest first.
     const QList<QUrl>& openedURLs() const { return m_openedURLs; }
 
+    // Touch ids: the mouse is one finger; a touch screen's points follow.
+    static constexpr int mouseTouchId = 0;
+    static constexpr int firstTouchPointId = 1;
+
     // Touch input in screen points, by the id of the finger. A touch that
-    // begins goes to the view hit-tested in the frontmost window under it;
-    // its later phases go to the same view while it stays in that window.
+    // begins goes to touchTargetAt its point (nothing happens when that is
+    // an embedded widget: only the scene's own mouse events reach those);
+    // its later phases go to the same view while it stays in its window. A
+    // finger that is already down cannot begin again.
     void sendTouch(int touchId, Touch::Phase phase, const QPointF& screenPoint);
+    // The view that a press at screenPoint goes to, the rule the scene's
+    // delivery follows: the windows front to back, the first one whose
+    // pressTargetAt the point is not nullptr decides. nullptr when that is
+    // an embedded item, or when no window takes the point.
+    View* touchTargetAt(const QPointF& screenPoint) const;
+    // The touch with this id while it is on the screen, else nullptr.
+    const Touch* activeTouch(int touchId) const;
     // Touches still on the screen.
     std::size_t activeTouchCount() const { return m_touches.size(); }
 
@@ -83,10 +97,13 @@ private:
     friend class Window; // the key-window bookkeeping below
     void makeKey(Window* window);
     void windowWillGo(Window* window);
+    friend class View; // begins the touches of the presses it takes
+    // Begins touchId on view, which the scene chose; a touch of that id
+    // still on the screen ended unseen and is cancelled first.
+    void beginTouch(int touchId, View* view, const QPointF& screenPoint);
 
     Application();
     void restackWindows();
-    Window* windowAt(const QPointF& screenPoint) const;
     void deliver(Touch& touch, Touch::Phase phase);
 
     QGraphicsScene* m_scene;
@@ -95,5 +112,7 @@ private:
     std::vector<Window*> m_windows; // back to front; the last is key
     bool m_statusBarHidden = false;
     QList<QUrl> m_openedURLs;
-    std::map<int, std::unique_ptr<Touch>> m_touches;
+    // Shared so that a touch ended from inside its own delivery (its view
+    // hidden in a handler) stays alive until that delivery returns.
+    std::map<int, std::shared_ptr<Touch>> m_touches;
 };

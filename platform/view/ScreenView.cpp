@@ -1,37 +1,16 @@
 #include "ScreenView.h"
 
-#include "Application.h"
 #include "platform/core/Bundle.h"
 #include "Screen.h"
 
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QScreen>
-#include <QTouchEvent>
 
 #include <algorithm>
 
 namespace {
-// Mouse input is one finger with this id; touch points use their own ids
-// shifted past it.
-constexpr int mouseTouchId = 0;
-constexpr int touchPointIdBase = 1;
 // The window starts one and a half times the phone's size, if it fits.
 constexpr double initialScale = 1.5;
-
-Touch::Phase phaseOf(QEventPoint::State state)
-{
-    switch (state) {
-    case QEventPoint::State::Pressed:
-        return Touch::Phase::Began;
-    case QEventPoint::State::Released:
-        return Touch::Phase::Ended;
-    case QEventPoint::State::Stationary:
-        return Touch::Phase::Stationary;
-    default:
-        return Touch::Phase::Moved;
-    }
-}
 }
 
 ScreenView::ScreenView(QGraphicsScene& scene)
@@ -67,63 +46,4 @@ void ScreenView::resizeEvent(QResizeEvent* event)
     if (scale > 0)
         setTransform(QTransform::fromScale(scale, scale));
     centerOn(Screen::mainScreen().bounds().center());
-}
-
-QPointF ScreenView::toScreen(const QPointF& viewportPoint) const
-{
-    return viewportTransform().inverted().map(viewportPoint);
-}
-
-void ScreenView::sendMouse(int phase, QMouseEvent* event)
-{
-    Application::sharedApplication().sendTouch(mouseTouchId, Touch::Phase(phase), toScreen(event->position()));
-}
-
-void ScreenView::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton || m_mouseDown)
-        return;
-    m_mouseDown = true;
-    sendMouse(int(Touch::Phase::Began), event);
-}
-
-void ScreenView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    mousePressEvent(event);
-}
-
-void ScreenView::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_mouseDown)
-        sendMouse(int(Touch::Phase::Moved), event);
-}
-
-void ScreenView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton || !m_mouseDown)
-        return;
-    m_mouseDown = false;
-    sendMouse(int(Touch::Phase::Ended), event);
-}
-
-bool ScreenView::viewportEvent(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel: {
-        auto* touch = static_cast<QTouchEvent*>(event);
-        Application& app = Application::sharedApplication();
-        for (const QEventPoint& point : touch->points()) {
-            const Touch::Phase phase
-                = event->type() == QEvent::TouchCancel ? Touch::Phase::Cancelled : phaseOf(point.state());
-            app.sendTouch(touchPointIdBase + point.id(), phase, toScreen(point.position()));
-        }
-        event->accept();
-        return true;
-    }
-    default:
-        return QGraphicsView::viewportEvent(event);
-    }
 }

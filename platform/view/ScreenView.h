@@ -5,8 +5,9 @@
 class QGraphicsScene;
 
 // The desktop window showing the phone screen: the scene scaled to fit the
-// window with its aspect kept. Mouse presses and touch points become the
-// application's touches.
+// window with its aspect kept. Input goes through the scene: mouse and touch
+// presses on views become the application's touches (see View), and
+// embedded widgets get their own mouse, wheel and keyboard events.
 class ScreenView : public QGraphicsView {
     Q_OBJECT
 
@@ -15,14 +16,4 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
-
-private:
-    QPointF toScreen(const QPointF& viewportPoint) const;
-    void sendMouse(int phase, QMouseEvent* event);
-    bool m_mouseDown = false;
 };

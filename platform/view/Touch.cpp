@@ -12,6 +12,20 @@ Touch::Touch(View* view, Window* window, QPointF screenPoint, double timestamp)
 {
 }
 
+Touch::Phase Touch::phaseOf(QEventPoint::State state)
+{
+    switch (state) {
+    case QEventPoint::State::Pressed:
+        return Phase::Began;
+    case QEventPoint::State::Released:
+        return Phase::Ended;
+    case QEventPoint::State::Stationary:
+        return Phase::Stationary;
+    default:
+        return Phase::Moved;
+    }
+}
+
 View* Touch::view() const
 {
     return m_view.data();

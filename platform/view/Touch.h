@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEventPoint>
 #include <QPointF>
 #include <QPointer>
 
@@ -13,6 +14,9 @@ public:
     enum class Phase { Began, Moved, Stationary, Ended, Cancelled };
 
     Touch(View* view, Window* window, QPointF screenPoint, double timestamp);
+
+    // The phase of a touch screen's point in the state Qt reports.
+    static Phase phaseOf(QEventPoint::State state);
 
     Phase phase() const { return m_phase; }
     double timestamp() const { return m_timestamp; }

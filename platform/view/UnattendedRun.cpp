@@ -5,19 +5,27 @@
 #include "platform/core/RunLoop.h"
 #include "Screen.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMetaEnum>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <cmath>
 
 namespace {
-// Tap fingers get ids far from the mouse's and the touch screen's.
-constexpr int firstTapTouchId = 1'000'000;
+// Keys that type a control character, as a keyboard sends them.
+const std::pair<Qt::Key, const char*> typingKeys[] = {
+    {Qt::Key_Return, "\r"}, {Qt::Key_Enter, "\r"},    {Qt::Key_Tab, "\t"},
+    {Qt::Key_Backspace, "\b"}, {Qt::Key_Escape, "\x1b"}, {Qt::Key_Delete, "\x7f"},
+};
 
 std::optional<double> secondsFrom(const QString& text)
 {
@@ -52,6 +60,60 @@ std::optional<QPointF> pointFrom(const QString& text)
         return std::nullopt;
     return point;
 }
+
+void sendMouse(QGraphicsView& screen, QEvent::Type type, const QPointF& screenPoint)
+{
+    QWidget* viewport = screen.viewport();
+    const QPointF local = screen.viewportTransform().map(screenPoint);
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, viewport->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &event);
+}
+
+// A press and a release in the window with focus, as a keyboard sends them.
+void sendKey(QGraphicsView* screen, const UnattendedRun::Key& key)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        target = screen;
+    if (!target)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key.key, Qt::NoModifier, key.text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key.key, Qt::NoModifier, key.text);
+    QCoreApplication::sendEvent(target, &release);
+}
+}
+
+std::optional<UnattendedRun::Key> UnattendedRun::keyNamed(const QString& name)
+{
+    if (name.size() == 1)
+        return keyForCharacter(name.front());
+    if (name.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const int code = QMetaEnum::fromType<Qt::Key>().keyToValue(("Key_" + name).toLatin1().constData(), &ok);
+    if (!ok)
+        return std::nullopt;
+    for (const auto& [typing, text] : typingKeys) {
+        if (typing == code)
+            return Key{code, QString::fromLatin1(text)};
+    }
+    // Keys below the special range stand for the Latin-1 character they type.
+    const bool printable = code >= Qt::Key_Space && code <= Qt::Key_ydiaeresis;
+    return Key{code, printable ? QString(QChar(code)).toLower() : QString()};
+}
+
+UnattendedRun::Key UnattendedRun::keyForCharacter(QChar character)
+{
+    const QChar upper = character.toUpper();
+    const int code = upper.unicode() >= Qt::Key_Space && upper.unicode() <= Qt::Key_ydiaeresis ? upper.unicode()
+                                                                                               : int(Qt::Key_unknown);
+    for (const auto& [typing, text] : typingKeys) {
+        if (character == QLatin1Char(text[0]))
+            return Key{typing, QString(character)};
+    }
+    return Key{code, QString(character)};
 }
 
 std::optional<UnattendedRun> UnattendedRun::fromArguments(const QStringList& arguments, QString* error)
@@ -62,11 +124,18 @@ std::optional<UnattendedRun> UnattendedRun::fromArguments(const QStringList& arg
                                         QStringLiteral("Save the 320 x 480 screen as a PNG SECONDS after start (repeatable)."),
                                         QStringLiteral("SECONDS:FILE"));
     const QCommandLineOption tap(QStringLiteral("tap"),
-                                 QStringLiteral("Touch the screen point (X, Y) at SECONDS and lift 0.1 s later (repeatable)."),
+                                 QStringLiteral("Press the mouse at the screen point (X, Y) at SECONDS and release it 0.1 s later (repeatable)."),
                                  QStringLiteral("SECONDS:X,Y"));
+    const QCommandLineOption key(QStringLiteral("key"),
+                                 QStringLiteral("Press and release KEY (a Qt key name such as Return, Escape, Tab, "
+                                                "Backspace, or a single character) in the window with focus at SECONDS (repeatable)."),
+                                 QStringLiteral("SECONDS:KEY"));
+    const QCommandLineOption type(QStringLiteral("type"),
+                                  QStringLiteral("Type TEXT, one key press per character, in the window with focus at SECONDS (repeatable)."),
+                                  QStringLiteral("SECONDS:TEXT"));
     const QCommandLineOption quitAfter(QStringLiteral("quit-after"), QStringLiteral("Quit SECONDS after start."),
                                        QStringLiteral("SECONDS"));
-    parser.addOptions({screenshot, tap, quitAfter});
+    parser.addOptions({screenshot, tap, key, type, quitAfter});
     const QCommandLineOption help = parser.addHelpOption();
 
     auto failWith = [&](const QString& message) -> std::optional<UnattendedRun> {
@@ -94,6 +163,19 @@ std::optional<UnattendedRun> UnattendedRun::fromArguments(const QStringList& arg
             return failWith(QStringLiteral("--tap wants SECONDS:X,Y, not \"%1\"").arg(value));
         run.m_taps.push_back({timed->first, *point});
     }
+    for (const QString& value : parser.values(key)) {
+        const auto timed = splitTimed(value);
+        const auto named = timed ? keyNamed(timed->second) : std::nullopt;
+        if (!named)
+            return failWith(QStringLiteral("--key wants SECONDS:KEY (a Qt key name or one character), not \"%1\"").arg(value));
+        run.m_keys.push_back({timed->first, *named});
+    }
+    for (const QString& value : parser.values(type)) {
+        const auto timed = splitTimed(value);
+        if (!timed || timed->second.isEmpty())
+            return failWith(QStringLiteral("--type wants SECONDS:TEXT, not \"%1\"").arg(value));
+        run.m_typings.push_back({timed->first, timed->second});
+    }
     if (parser.isSet(quitAfter)) {
         const auto seconds = secondsFrom(parser.value(quitAfter));
         if (!seconds)
@@ -103,17 +185,29 @@ std::optional<UnattendedRun> UnattendedRun::fromArguments(const QStringList& arg
     return run;
 }
 
-void UnattendedRun::start(Application& application) const
+void UnattendedRun::start(Application& application, QGraphicsView& screen) const
 {
     Application* app = &application;
+    const QPointer<QGraphicsView> view = &screen;
     for (const Screenshot& shot : m_screenshots)
         RunLoop::performAfterDelay(shot.seconds, [app, file = shot.file] { saveScreenshot(*app, file); });
-    int touchId = firstTapTouchId;
     for (const Tap& tap : m_taps) {
-        const int id = touchId++;
-        RunLoop::performAfterDelay(tap.seconds, [app, id, point = tap.point] {
-            app->sendTouch(id, Touch::Phase::Began, point);
-            RunLoop::performAfterDelay(tapDuration, [app, id, point] { app->sendTouch(id, Touch::Phase::Ended, point); });
+        RunLoop::performAfterDelay(tap.seconds, [view, point = tap.point] {
+            if (!view)
+                return;
+            sendMouse(*view, QEvent::MouseButtonPress, point);
+            RunLoop::performAfterDelay(tapDuration, [view, point] {
+                if (view)
+                    sendMouse(*view, QEvent::MouseButtonRelease, point);
+            });
+        });
+    }
+    for (const KeyPress& press : m_keys)
+        RunLoop::performAfterDelay(press.seconds, [view, key = press.key] { sendKey(view, key); });
+    for (const Typing& typing : m_typings) {
+        RunLoop::performAfterDelay(typing.seconds, [view, text = typing.text] {
+            for (const QChar character : text)
+                sendKey(view, keyForCharacter(character));
         });
     }
     if (m_quitAfter)

@@ -8,12 +8,17 @@
 #include <vector>
 
 class Application;
+class QGraphicsView;
 
-// The options of an unattended run: screenshots of the screen and taps at
-// chosen seconds after start, and a time to quit.
+// The options of an unattended run: screenshots of the screen, taps and
+// keys at chosen seconds after start, and a time to quit. Taps and keys
+// reach the screen's window as a person's mouse and keyboard would.
 //
 //   --screenshot SECONDS:FILE   save the 320 x 480 screen as a PNG (repeatable)
-//   --tap SECONDS:X,Y           touch the screen point (X, Y), lift 0.1 s later (repeatable)
+//   --tap SECONDS:X,Y           press the mouse at the screen point (X, Y), release 0.1 s later (repeatable)
+//   --key SECONDS:KEY           press and release KEY, a Qt key name (Return, Escape, Tab,
+//                               Backspace...) or a single character, in the window with focus (repeatable)
+//   --type SECONDS:TEXT         type TEXT, one key press per character, in the window with focus (repeatable)
 //   --quit-after SECONDS        quit
 class UnattendedRun {
 public:
@@ -25,6 +30,21 @@ public:
         double seconds;
         QPointF point;
     };
+    // One key: its Qt::Key code and the text it types (empty for keys that
+    // type nothing, such as the arrows).
+    struct Key {
+        int key;
+        QString text;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyPress {
+        double seconds;
+        Key key;
+    };
+    struct Typing {
+        double seconds;
+        QString text;
+    };
 
     // Reads the options from the command line (the first argument is the
     // program); on a mistake returns nothing and sets error to a message
@@ -33,10 +53,21 @@ public:
 
     const std::vector<Screenshot>& screenshots() const { return m_screenshots; }
     const std::vector<Tap>& taps() const { return m_taps; }
+    const std::vector<KeyPress>& keys() const { return m_keys; }
+    const std::vector<Typing>& typings() const { return m_typings; }
     std::optional<double> quitAfter() const { return m_quitAfter; }
 
-    // Schedules everything on the run loop, counting from now.
-    void start(Application& application) const;
+    // The key a --key names: "Return" (any Qt::Key without its "Key_"
+    // prefix, case as Qt spells it) or a single character. nullopt for
+    // anything else.
+    static std::optional<Key> keyNamed(const QString& name);
+    // The key that types character.
+    static Key keyForCharacter(QChar character);
+
+    // Schedules everything on the run loop, counting from now. Taps are
+    // mouse events on screen's viewport; keys go to the application's
+    // focus widget (the screen when none has focus).
+    void start(Application& application, QGraphicsView& screen) const;
 
     // Saves the screen as it is now into file (one pixel per point).
     static bool saveScreenshot(Application& application, const QString& file);
@@ -46,5 +77,7 @@ public:
 private:
     std::vector<Screenshot> m_screenshots;
     std::vector<Tap> m_taps;
+    std::vector<KeyPress> m_keys;
+    std::vector<Typing> m_typings;
     std::optional<double> m_quitAfter;
 };

@@ -1,13 +1,17 @@
 #include "View.h"
 
+#include "Application.h"
 #include "platform/animation/FlipTransitionEffect.h"
 #include "platform/graphics/Transform3D.h"
 #include "ViewController.h"
+#include "ViewSnapshot.h"
 #include "Window.h"
 
 #include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
+#include <QTouchEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +47,8 @@ View::View(const QRectF& frame)
     : m_layer(std::make_unique<Layer>())
 {
     m_layer->setPresentationHandler([this](const LayerState& presentation) { applyPresentation(presentation); });
-    setAcceptedMouseButtons(Qt::NoButton);
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setAcceptTouchEvents(true);
     setFrame(frame);
 }
 
@@ -316,16 +321,35 @@ void View::setNeedsDisplay()
     update();
 }
 
-View* View::hitTest(const QPointF& point)
+bool View::takesTouches() const
 {
-    if (m_hidden || !m_userInteractionEnabled || m_alpha < minimumHitAlpha || !pointInside(point))
+    return !m_hidden && m_userInteractionEnabled && m_alpha >= minimumHitAlpha;
+}
+
+QGraphicsItem* View::pressTargetAt(const QPointF& point)
+{
+    if (!takesTouches() || !pointInside(point))
         return nullptr;
-    for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
-        View* subview = *it;
-        if (View* hit = subview->hitTest(subview->convertPoint(point, this)))
-            return hit;
+    // childItems() is in stacking order, the order the scene draws and
+    // delivers in; the front child comes last.
+    const QList<QGraphicsItem*> children = childItems();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        QGraphicsItem* child = *it;
+        const QPointF childPoint = child->mapFromParent(point);
+        if (auto* subview = dynamic_cast<View*>(child)) {
+            if (QGraphicsItem* target = subview->pressTargetAt(childPoint))
+                return target;
+        } else if (child->isVisible() && child->isEnabled() && (child->acceptedMouseButtons() & Qt::LeftButton)
+                   && child->contains(childPoint)) {
+            return child;
+        }
     }
     return this;
+}
+
+View* View::hitTest(const QPointF& point)
+{
+    return dynamic_cast<View*>(pressTargetAt(point));
 }
 
 bool View::pointInside(const QPointF& point) const
@@ -365,42 +389,100 @@ void View::drawRect(QPainter&, const QRectF&)
 
 QImage View::renderToImage(double scale) const
 {
-    if (!(scale > 0))
-        return {};
-    const QSize pixels(int(std::ceil(m_bounds.width() * scale)), int(std::ceil(m_bounds.height() * scale)));
-    if (pixels.isEmpty())
-        return {};
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(scale, scale);
-    painter.translate(-m_bounds.topLeft());
-    renderItem(painter, const_cast<View*>(this), 1.0);
-    return image;
+    // Lent to a scene of its own for the call and put back as it was.
+    return ViewSnapshot::render(const_cast<View&>(*this), scale);
 }
 
-void View::renderItem(QPainter& painter, QGraphicsItem* item, double opacity)
+bool View::sceneEvent(QEvent* event)
 {
-    painter.save();
-    painter.setOpacity(opacity);
-    QStyleOptionGraphicsItem option;
-    option.exposedRect = item->boundingRect();
-    if (item->flags() & ItemClipsToShape)
-        painter.setClipPath(item->shape(), Qt::IntersectClip);
-    item->paint(&painter, &option, nullptr);
-    painter.restore();
-
-    painter.save();
-    if (item->flags() & ItemClipsChildrenToShape)
-        painter.setClipPath(item->shape(), Qt::IntersectClip);
-    for (QGraphicsItem* child : item->childItems()) {
-        if (!child->isVisible())
-            continue;
-        painter.save();
-        painter.setTransform(child->itemTransform(item), true);
-        renderItem(painter, child, opacity * child->opacity());
-        painter.restore();
+    switch (event->type()) {
+    case QEvent::GraphicsSceneMousePress:
+    case QEvent::GraphicsSceneMouseDoubleClick:
+        return handleMousePress(static_cast<QGraphicsSceneMouseEvent&>(*event));
+    case QEvent::GraphicsSceneMouseMove:
+        return handleMouseMove(static_cast<QGraphicsSceneMouseEvent&>(*event));
+    case QEvent::GraphicsSceneMouseRelease:
+        return handleMouseRelease(static_cast<QGraphicsSceneMouseEvent&>(*event));
+    case QEvent::UngrabMouse:
+        return handleMouseUngrab();
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        return handleTouch(static_cast<QTouchEvent&>(*event));
+    default:
+        return QGraphicsObject::sceneEvent(event);
     }
-    painter.restore();
+}
+
+bool View::takesPressAt(const QPointF& scenePoint)
+{
+    View* root = window();
+    return root && root->pressTargetAt(root->mapFromScene(scenePoint)) == this;
+}
+
+// The scene offers a press to the items under it front to back; a view that
+// is not the press target declines, so that the press goes on to the item
+// that is (an embedded widget, or a view behind a non-interactive one).
+bool View::handleMousePress(QGraphicsSceneMouseEvent& event)
+{
+    if (event.button() != Qt::LeftButton || !takesPressAt(event.scenePos())) {
+        event.ignore();
+        return true;
+    }
+    event.accept();
+    Application::sharedApplication().beginTouch(Application::mouseTouchId, this, event.scenePos());
+    return true;
+}
+
+// The view that took the press grabs the mouse: the moves and the release
+// come here wherever they are, and go to the touch's view.
+bool View::handleMouseMove(QGraphicsSceneMouseEvent& event)
+{
+    Application::sharedApplication().sendTouch(Application::mouseTouchId, Touch::Phase::Moved, event.scenePos());
+    return true;
+}
+
+bool View::handleMouseRelease(QGraphicsSceneMouseEvent& event)
+{
+    if (event.button() == Qt::LeftButton)
+        Application::sharedApplication().sendTouch(Application::mouseTouchId, Touch::Phase::Ended, event.scenePos());
+    return true;
+}
+
+// The grab goes before the release when the view is hidden, taken out of the
+// scene or another item grabs the mouse: the touch is over without a lift.
+bool View::handleMouseUngrab()
+{
+    Application* application = Application::existingApplication();
+    if (ViewSnapshot::isRendering() || !application)
+        return true;
+    const Touch* touch = application->activeTouch(Application::mouseTouchId);
+    const bool over = touch && (touch->phase() == Touch::Phase::Ended || touch->phase() == Touch::Phase::Cancelled);
+    if (touch && touch->view() == this && !over)
+        application->sendTouch(Application::mouseTouchId, Touch::Phase::Cancelled, touch->locationInView(nullptr));
+    return true;
+}
+
+// Touch points from a touch screen: each finger is a touch of its own,
+// begun on the view that takes a press where it goes down.
+bool View::handleTouch(QTouchEvent& event)
+{
+    if (event.type() == QEvent::TouchBegin) {
+        const QList<QEventPoint>& points = event.points();
+        if (points.isEmpty() || !takesPressAt(points.constFirst().scenePosition())) {
+            event.ignore();
+            return true;
+        }
+    }
+    Application& application = Application::sharedApplication();
+    for (const QEventPoint& point : event.points()) {
+        const int touchId = Application::firstTouchPointId + point.id();
+        if (event.type() == QEvent::TouchCancel)
+            application.sendTouch(touchId, Touch::Phase::Cancelled, point.scenePosition());
+        else
+            application.sendTouch(touchId, Touch::phaseOf(point.state()), point.scenePosition());
+    }
+    event.accept();
+    return true;
 }

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class QGraphicsSceneMouseEvent;
+class QTouchEvent;
 class ViewController;
 class Window;
 
@@ -104,12 +106,25 @@ public:
     // Schedules a redraw: drawRect runs at the next paint.
     void setNeedsDisplay();
 
-    // Input.
+    // Input. Presses reach views through their scene: the view that takes a
+    // press (pressTargetAt of its window) turns it and the following moves
+    // and release into the application's touch sequence; an embedded item
+    // (a QGraphicsProxyWidget holding a web page or a text field) in front
+    // of the views gets Qt's own mouse, wheel and keyboard handling.
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
     void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
-    // The deepest visible, interactive view at point (in this view's
-    // coordinates), front to back; nullptr when the point is outside.
-    virtual View* hitTest(const QPointF& point);
+    // The item that takes a press at point (in this view's coordinates),
+    // searched front to back in the scene's stacking order of the child
+    // items: the deepest visible, interactive view whose ancestors up to
+    // this one all contain the point, or an embedded item (any visible,
+    // enabled child item that is no view and accepts the left button) that
+    // lies in front of it there. nullptr when nothing here takes it.
+    QGraphicsItem* pressTargetAt(const QPointF& point);
+    // The view that takes a press at point: pressTargetAt, or nullptr when
+    // the point is outside or an embedded item takes it.
+    View* hitTest(const QPointF& point);
+    // Whether point (in this view's coordinates) is inside the view; the
+    // hook for views that take touches from a different area.
     virtual bool pointInside(const QPointF& point) const;
 
     // Resizing: when this view's size changes, each subview's frame follows
@@ -121,8 +136,9 @@ public:
     virtual void layoutSubviews() { }
 
     // Draws this view and its visible subviews into an image of its bounds'
-    // size at scale pixels per point (its own position, alpha and transform
-    // are left out).
+    // size at scale pixels per point, through a scene as the screen shows
+    // them (effects and embedded widgets included); its own position, alpha,
+    // transform and graphics effect are left out. See ViewSnapshot.
     QImage renderToImage(double scale = 1.0) const;
 
     // The layer behind the view: its model follows the view's centre
@@ -187,6 +203,8 @@ protected:
     virtual void drawRect(QPainter& painter, const QRectF& rect);
     // Called after the view moved to another superview (or none).
     virtual void didMoveToSuperview() { }
+    // Mouse and touch events from the scene go to the handlers below.
+    bool sceneEvent(QEvent* event) override;
 
 private:
     friend class ViewController; // sets m_viewController
@@ -200,7 +218,14 @@ private:
     void resizeWithOldSuperviewSize(const QSizeF& oldSize);
     void detachFromSuperview();
     void restackSubviews();
-    static void renderItem(QPainter& painter, QGraphicsItem* item, double opacity);
+    bool takesTouches() const;
+    // Whether this view is the press target of its window at scenePoint.
+    bool takesPressAt(const QPointF& scenePoint);
+    bool handleMousePress(QGraphicsSceneMouseEvent& event);
+    bool handleMouseMove(QGraphicsSceneMouseEvent& event);
+    bool handleMouseRelease(QGraphicsSceneMouseEvent& event);
+    bool handleMouseUngrab();
+    bool handleTouch(QTouchEvent& event);
 
     QPointF m_center;
     QRectF m_bounds;

@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QGraphicsEffect>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
 #include <QPainter>
+#include <QWidget>
 
 #include <cmath>
 #include <functional>
@@ -247,6 +251,43 @@ TEST(ViewRendering, RendersTheTreeWithAlphaHiddenAndClipping)
     EXPECT_THAT(image.pixelColor(25, 5), IsColorNear(QColor(Qt::white), 0));
     EXPECT_THAT(image.pixelColor(45, 5), IsColorNear(QColor(Qt::green), 0));
     EXPECT_THAT(image.pixelColor(55, 5), IsColorNear(QColor(Qt::white), 0)) << "clipped to the 5-point parent";
+}
+
+TEST(ViewRendering, ShowsEffectsAndEmbeddedWidgetsAndPutsTheViewBack)
+{
+    QGraphicsScene scene;
+    scene.setItemIndexMethod(QGraphicsScene::NoIndex);
+    View container(QRectF(0, 0, 100, 100));
+    scene.addItem(&container);
+    View* view = container.addSubview(std::make_unique<View>(QRectF(50, 50, 30, 10)));
+    view->setBackgroundColor(Color::whiteColor());
+    view->setAlpha(0.5); // its own alpha is left out of its image
+    View* dimmed = view->addSubview(std::make_unique<View>(QRectF(0, 0, 10, 10)));
+    dimmed->setBackgroundColor(Color::blackColor());
+    dimmed->setGraphicsEffect(new QGraphicsOpacityEffect);
+    static_cast<QGraphicsOpacityEffect*>(dimmed->graphicsEffect())->setOpacity(0.5);
+    auto* widget = new QWidget;
+    widget->setStyleSheet("background: #ff0000");
+    auto* proxy = new QGraphicsProxyWidget(view);
+    proxy->setWidget(widget);
+    proxy->setGeometry(QRectF(20, 0, 10, 10));
+    // Same z as the view and added after it: stacked in front by insertion.
+    auto* sibling = new QGraphicsRectItem(0, 0, 5, 5, &container);
+    const QList<QGraphicsItem*> stacking = container.childItems();
+
+    const QImage image = view->renderToImage();
+    ASSERT_EQ(image.size(), QSize(30, 10));
+    EXPECT_THAT(image.pixelColor(5, 5), IsColorNear(QColor(128, 128, 128), 3)) << "the opacity effect applies";
+    EXPECT_THAT(image.pixelColor(15, 5), IsColorNear(QColor(Qt::white), 0));
+    EXPECT_THAT(image.pixelColor(25, 5), IsColorNear(QColor(Qt::red), 0)) << "the embedded widget shows";
+
+    EXPECT_EQ(view->scene(), &scene);
+    EXPECT_EQ(view->parentItem(), &container);
+    EXPECT_EQ(container.childItems(), stacking);
+    EXPECT_EQ(view->sceneBoundingRect(), QRectF(50, 50, 30, 10));
+    EXPECT_DOUBLE_EQ(view->opacity(), 0.5);
+    delete sibling;
+    scene.removeItem(&container);
 }
 
 namespace {

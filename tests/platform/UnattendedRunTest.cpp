@@ -1,15 +1,20 @@
 #include "platform/view/Application.h"
 #include "platform/view/Button.h"
+#include "platform/view/ScreenView.h"
 #include "platform/view/UnattendedRun.h"
 #include "platform/view/Window.h"
 #include "support/ManualClockFixture.h"
 
+#include <QApplication>
+#include <QGraphicsProxyWidget>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 #include <QTemporaryDir>
 
 using namespace testing;
 
-TEST(UnattendedRunOptions, AcceptsExactlyTheThreeOptions)
+TEST(UnattendedRunOptions, AcceptsExactlyTheFiveOptions)
 {
     struct Case {
         QStringList arguments;
@@ -24,6 +29,13 @@ TEST(UnattendedRunOptions, AcceptsExactlyTheThreeOptions)
         {{"--screenshot", "-1:a.png"}, false, "--screenshot wants SECONDS:FILE"},
         {{"--tap", "1:160"}, false, "--tap wants SECONDS:X,Y"},
         {{"--tap", "1:a,b"}, false, "--tap wants SECONDS:X,Y"},
+        {{"--key", "1:Return", "--key", "2:x", "--key", "3::", "--type", "4:a b:c"}, true, ""},
+        {{"--key", "1:"}, false, "--key wants SECONDS:KEY"},
+        {{"--key", "1:Enterprise"}, false, "--key wants SECONDS:KEY"}, // no such key
+        {{"--key", "1:return"}, false, "--key wants SECONDS:KEY"},     // Qt's spelling only
+        {{"--key", "Return"}, false, "--key wants SECONDS:KEY"},
+        {{"--type", "1:"}, false, "--type wants SECONDS:TEXT"},
+        {{"--type", "-2:abc"}, false, "--type wants SECONDS:TEXT"},
         {{"--quit-after", "nan"}, false, "--quit-after wants SECONDS"},
         {{"--fullscreen"}, false, "Unknown option 'fullscreen'"},
         {{"stray"}, false, "Unexpected argument: stray"},
@@ -46,6 +58,36 @@ TEST(UnattendedRunOptions, AcceptsExactlyTheThreeOptions)
     EXPECT_EQ(run->quitAfter(), 4.0);
 }
 
+TEST(UnattendedRunOptions, KeysByQtNameOrCharacter)
+{
+    using Key = UnattendedRun::Key;
+    struct Row {
+        int line;
+        const char* name;
+        std::optional<Key> key;
+    };
+    const Row rows[] = {
+        {__LINE__, "Return", Key{Qt::Key_Return, "\r"}},
+        {__LINE__, "Escape", Key{Qt::Key_Escape, "\x1b"}},
+        {__LINE__, "Tab", Key{Qt::Key_Tab, "\t"}},
+        {__LINE__, "Backspace", Key{Qt::Key_Backspace, "\b"}},
+        {__LINE__, "Left", Key{Qt::Key_Left, ""}},   // moves, types nothing
+        {__LINE__, "Space", Key{Qt::Key_Space, " "}}, // a named key that types
+        {__LINE__, "a", Key{Qt::Key_A, "a"}},          // the character, as typed
+        {__LINE__, "A", Key{Qt::Key_A, "A"}},
+        {__LINE__, "7", Key{Qt::Key_7, "7"}},
+        {__LINE__, "\u00e9", Key{Qt::Key_Eacute, "\u00e9"}},
+        {__LINE__, "\u20ac", Key{Qt::Key_unknown, "\u20ac"}}, // beyond Latin-1: text only
+        {__LINE__, "Key_Return", std::nullopt},                 // the name without its prefix
+        {__LINE__, "Ctrl+A", std::nullopt},
+        {__LINE__, "", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        EXPECT_EQ(UnattendedRun::keyNamed(QString::fromUtf8(row.name)), row.key);
+    }
+}
+
 class UnattendedRunTest : public ManualClockTest { };
 
 TEST_F(UnattendedRunTest, TapsAndScreenshotsHappenAtTheirSeconds)
@@ -64,7 +106,9 @@ TEST_F(UnattendedRunTest, TapsAndScreenshotsHappenAtTheirSeconds)
     QString error;
     const auto run = UnattendedRun::fromArguments({"boing", "--tap", "2:150,225", "--screenshot", "1:" + shot}, &error);
     ASSERT_TRUE(run) << error.toStdString();
-    run->start(app);
+    ScreenView screen(app.scene());
+    screen.show();
+    run->start(app, screen); // taps are mouse clicks in the screen's window
 
     clock.advance(0.99);
     EXPECT_FALSE(QFile::exists(shot));
@@ -77,4 +121,37 @@ TEST_F(UnattendedRunTest, TapsAndScreenshotsHappenAtTheirSeconds)
     clock.advance(5);
     EXPECT_THAT(pressTimes, ElementsAre(2.0, DoubleNear(2.1, 1e-9)));
     EXPECT_EQ(app.activeTouchCount(), 0u);
+}
+
+TEST_F(UnattendedRunTest, KeysAndTypingReachTheFocusedFieldInTheScene)
+{
+    Application& app = Application::sharedApplication();
+    Window window(QRectF(0, 0, 320, 480));
+    window.makeKeyAndVisible();
+    auto* field = new QLineEdit;
+    auto* proxy = new QGraphicsProxyWidget(&window);
+    proxy->setWidget(field);
+    proxy->setGeometry(QRectF(20, 100, 280, 30));
+    ScreenView screen(app.scene());
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    int returns = 0;
+    QObject::connect(field, &QLineEdit::returnPressed, [&] { ++returns; });
+
+    QString error;
+    const auto run = UnattendedRun::fromArguments(
+        {"boing", "--tap", "1:100,115", "--type", "2:Hello, w\u00f6rld!", "--key", "3:Backspace", "--key", "4:Return"},
+        &error);
+    ASSERT_TRUE(run) << error.toStdString();
+    run->start(app, screen);
+
+    clock.advance(2);
+    EXPECT_TRUE(proxy->hasFocus()) << "the tap went to the field";
+    EXPECT_EQ(field->text(), QString::fromUtf8("Hello, w\u00f6rld!"));
+    clock.advance(1);
+    EXPECT_EQ(field->text(), QString::fromUtf8("Hello, w\u00f6rld"));
+    EXPECT_EQ(returns, 0);
+    clock.advance(1);
+    EXPECT_EQ(returns, 1);
 }
