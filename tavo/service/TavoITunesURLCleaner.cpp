@@ -117,12 +117,9 @@ void TavoITunesURLCleaner::load(const QUrl& url)
     QObject::connect(reply, &QNetworkReply::finished, m_connectionContext.get(),
                      forward(&TavoITunesURLCleaner::connectionDidFinish));
 
-    m_timeoutClock = &Clock::current();
-    m_timeoutTask = m_timeoutClock->schedule(timeoutInterval, [weakSelf] {
-        if (auto self = weakSelf.lock()) {
-            self->m_timeoutTask = 0;
+    m_timeoutTask = Clock::current().schedule(timeoutInterval, [weakSelf] {
+        if (auto self = weakSelf.lock())
             self->connectionDidFail();
-        }
     });
 }
 
@@ -191,9 +188,7 @@ void TavoITunesURLCleaner::cancel()
 
 void TavoITunesURLCleaner::dropConnection()
 {
-    if (m_timeoutTask != 0 && m_timeoutClock)
-        m_timeoutClock->cancel(m_timeoutTask);
-    m_timeoutTask = 0;
+    m_timeoutTask.cancel();
     m_connectionContext.reset();
     if (QNetworkReply* reply = m_connection.data()) {
         m_connection = nullptr;

@@ -185,7 +185,6 @@ void TavoURLDownload::connectionDidFinish()
 
 void TavoURLDownload::connectionDidTimeOut()
 {
-    m_timeoutTask = 0;
     fail(errorConnectionFailed);
 }
 
@@ -204,9 +203,8 @@ void TavoURLDownload::dropConnection(Abort abort)
 void TavoURLDownload::armTimeout()
 {
     disarmTimeout();
-    m_timeoutClock = &Clock::current();
     std::weak_ptr<TavoURLDownload> weakSelf = weak_from_this();
-    m_timeoutTask = m_timeoutClock->schedule(timeoutInterval, [weakSelf] {
+    m_timeoutTask = Clock::current().schedule(timeoutInterval, [weakSelf] {
         if (auto self = weakSelf.lock())
             self->connectionDidTimeOut();
     });
@@ -214,9 +212,7 @@ void TavoURLDownload::armTimeout()
 
 void TavoURLDownload::disarmTimeout()
 {
-    if (m_timeoutTask != 0 && m_timeoutClock)
-        m_timeoutClock->cancel(m_timeoutTask);
-    m_timeoutTask = 0;
+    m_timeoutTask.cancel();
 }
 
 void TavoURLDownload::fail(int code)
