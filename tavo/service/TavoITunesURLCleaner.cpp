@@ -27,11 +27,15 @@ bool isLoadable(const QUrl& url)
         && !url.host().isEmpty();
 }
 
+// The store's own scheme, which the platform hands to the desktop only once
+// it is told to.
+const QString storeScheme = QStringLiteral("itms");
+
 } // namespace
 
 bool TavoITunesURLCleaner::isITunesURL(const QUrl& url)
 {
-    return TavoStoreHosts::current().isLinkHost(url.host()) || url.scheme() == QLatin1String("itms");
+    return TavoStoreHosts::current().isLinkHost(url.host()) || url.scheme() == storeScheme;
 }
 
 bool TavoITunesURLCleaner::iTunesURLMightHaveRedirects(const QUrl& url)
@@ -58,6 +62,9 @@ QUrl TavoITunesURLCleaner::cleanITunesURLWithURL(const QUrl& url)
 std::shared_ptr<TavoITunesURLCleaner> TavoITunesURLCleaner::create(const QUrl& url,
                                                                    TavoITunesURLCleanerDelegate* delegate)
 {
+    // Store links reach the desktop only through a cleaner, so this is where
+    // the platform learns the store's scheme.
+    Application::sharedApplication().addURLSchemes({storeScheme});
     std::shared_ptr<TavoITunesURLCleaner> cleaner(new TavoITunesURLCleaner(url, delegate));
     cleaner->start();
     return cleaner;

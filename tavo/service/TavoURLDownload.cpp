@@ -2,6 +2,7 @@
 
 #include "platform/device/NetworkAccess.h"
 
+#include "TavoConfiguration.h"
 #include "TavoLocalizer.h"
 
 #include "platform/device/Device.h"
@@ -106,7 +107,7 @@ void TavoURLDownload::startConnection(const QUrl& url, const std::optional<QByte
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
     request.setRawHeader("USER-AGENT", userAgent().toUtf8());
-    if (const std::optional<QString> deviceIdentifier = Device::current().uniqueIdentifier())
+    if (const std::optional<QString> deviceIdentifier = TavoConfiguration::deviceIdentifier())
         request.setRawHeader("X-TAVO-ISU", deviceIdentifier->toUtf8());
 
     // A custom "POST" keeps Qt from adding a content type of its own.
