@@ -3,7 +3,12 @@
 #include "Boing_StartupLog.h"
 #include "Boing_ViewController.h"
 
+#include "platform/core/Bundle.h"
+#include "platform/core/Paths.h"
+#include "platform/device/LocationProvider.h"
 #include "platform/view/Window.h"
+
+#include <QtGlobal>
 
 Boing_AppDelegate::Boing_AppDelegate() = default;
 
@@ -11,6 +16,15 @@ Boing_AppDelegate::~Boing_AppDelegate()
 {
     m_viewController.reset();
     m_window.reset();
+}
+
+void Boing_AppDelegate::configurePlatformFromEnvironment()
+{
+    if (const QString documents = qEnvironmentVariable("BOING_DOCUMENTS_DIR"); !documents.isEmpty())
+        Paths::setDocumentsDirectory(documents);
+    if (const QString resources = qEnvironmentVariable("BOING_RESOURCES_DIR"); !resources.isEmpty())
+        Bundle::main().setResourcePath(resources);
+    LocationProvider::setSystemSource(qEnvironmentVariable("BOING_LOCATION_SOURCE"));
 }
 
 void Boing_AppDelegate::setWindow(std::unique_ptr<Window> window)

@@ -21,6 +21,13 @@ public:
     Boing_ViewController* viewController() const { return m_viewController.get(); }
     void setViewController(std::unique_ptr<Boing_ViewController> viewController);
 
+    // Hands the program's settings from the environment to the platform
+    // before the application starts: BOING_DOCUMENTS_DIR (the documents
+    // directory), BOING_RESOURCES_DIR (the bundle folder) and
+    // BOING_LOCATION_SOURCE (the position source). Unset or empty variables
+    // leave the platform's defaults.
+    static void configurePlatformFromEnvironment();
+
     void applicationDidFinishLaunching(Application& application) override;
 
     bool setOwnedOutlet(const QString& name, std::unique_ptr<InterfaceObject>& object) override;

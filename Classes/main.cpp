@@ -4,10 +4,11 @@
 #include "platform/view/Application.h"
 #include "platform/view/InterfaceFile.h"
 
-// The interface file names the application's classes; they are made known
-// here, then the application loop runs.
+// The platform gets the program's settings, the interface file's classes
+// are made known, then the application loop runs.
 int main(int argc, char** argv)
 {
+    Boing_AppDelegate::configurePlatformFromEnvironment();
     InterfaceFile::registerClass<Boing_AppDelegate>(QStringLiteral("Boing_AppDelegate"));
     InterfaceFile::registerClass<Boing_ViewController>(QStringLiteral("Boing_ViewController"));
     return Application::main(argc, argv);

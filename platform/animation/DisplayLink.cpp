@@ -11,10 +11,7 @@ constexpr double dueSlack = 1e-9;
 
 struct FrameState {
     std::vector<DisplayLink*> running;
-    Clock* clock = nullptr; // the clock the pending frame task is scheduled on
-    std::uint64_t clockSerial = 0;
-    Clock::TaskId task = 0;
-    std::uint64_t generation = 0; // tells a stale frame task from the pending one
+    ClockTask task;
     std::uint64_t frame = 0;
 };
 
@@ -24,13 +21,12 @@ FrameState& state()
     return frameState;
 }
 
-// A frame task on a clock that is no longer current cannot be cancelled
-// safely (that clock may be gone); it is disowned instead and ignored when
-// it runs.
+// A frame task left on a clock that is no longer current does not count:
+// the next frame goes on the current clock, and scheduling it cancels the
+// old one.
 bool frameTaskPending()
 {
-    FrameState& s = state();
-    return s.task != 0 && Clock::isCurrent(s.clock, s.clockSerial);
+    return state().task.isPendingOn(Clock::current());
 }
 } // namespace
 
@@ -53,12 +49,8 @@ void DisplayLink::setPaused(bool paused)
         return;
     }
     std::erase(s.running, this);
-    if (s.running.empty()) {
-        if (frameTaskPending())
-            s.clock->cancel(s.task);
-        s.task = 0;
-        ++s.generation; // a task left on another clock now does nothing
-    }
+    if (s.running.empty())
+        s.task.cancel();
 }
 
 void DisplayLink::displayNow() { runFrame(Clock::current().now()); }
@@ -77,16 +69,9 @@ void DisplayLink::scheduleFrame()
     // The small slack keeps a timer that fired a hair early from scheduling
     // the frame it is running again.
     const double next = (std::floor(now / frameInterval + 1e-6) + 1) * frameInterval;
-    const std::uint64_t generation = ++s.generation;
-    s.clock = &clock;
-    s.clockSerial = clock.serial();
     // Due a hair before the frame's time, so that a clock advanced in steps
     // of a frame (whose sum falls short by a rounding error) still reaches it.
-    s.task = clock.schedule(next - now - dueSlack, [generation, next] {
-        FrameState& current = state();
-        if (generation != current.generation)
-            return;
-        current.task = 0;
+    s.task = clock.schedule(next - now - dueSlack, [next] {
         runFrame(next);
         scheduleFrame();
     });

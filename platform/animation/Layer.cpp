@@ -2,6 +2,7 @@
 
 #include "Animation.h"
 #include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
 #include "Transaction.h"
 
 #include <cmath>
@@ -25,7 +26,6 @@ Layer::Layer()
     // Frames may come due a hair early; the layer always shows the clock's
     // time, so nothing completes before its end.
     : m_displayLink([this](double) { update(Transaction::currentMediaTime()); })
-    , m_self(std::make_shared<Layer*>(this))
 {
 }
 
@@ -214,29 +214,19 @@ void Layer::scheduleNextBoundary(double time)
         }
     }
     Clock& clock = Clock::current();
-    if (m_boundaryTask != 0 && Clock::isCurrent(m_boundaryClock, m_boundaryClockSerial)
-        && m_boundaryTime == next)
+    if (m_boundary.isPendingOn(clock) && m_boundaryTime == next)
         return;
     cancelBoundary();
     if (!std::isfinite(next))
         return;
-    m_boundaryClock = &clock;
-    m_boundaryClockSerial = clock.serial();
     m_boundaryTime = next;
-    std::weak_ptr<Layer*> self = m_self;
-    m_boundaryTask = clock.schedule(next - clock.now(), [self] {
-        if (auto layer = self.lock()) {
-            (*layer)->m_boundaryTask = 0;
-            (*layer)->update(Transaction::currentMediaTime());
-        }
-    });
+    // The layer owns the task, so the task never outlives the layer.
+    m_boundary = clock.schedule(next - clock.now(), [this] { update(Transaction::currentMediaTime()); });
 }
 
 void Layer::cancelBoundary()
 {
-    if (m_boundaryTask != 0 && Clock::isCurrent(m_boundaryClock, m_boundaryClockSerial))
-        m_boundaryClock->cancel(m_boundaryTask);
-    m_boundaryTask = 0;
+    m_boundary.cancel();
 }
 
 void Layer::presentationChanged(double time)
@@ -249,12 +239,12 @@ void Layer::postDidStart(const std::shared_ptr<Animation>& animation)
 {
     if (!animation->didStart())
         return;
-    Clock::current().schedule(0, [animation] { animation->didStart()(*animation); });
+    RunLoop::performAfterDelay(0, [animation] { animation->didStart()(*animation); });
 }
 
 void Layer::postDidStop(const std::shared_ptr<Animation>& animation, bool finished)
 {
     if (!animation->didStop())
         return;
-    Clock::current().schedule(0, [animation, finished] { animation->didStop()(*animation, finished); });
+    RunLoop::performAfterDelay(0, [animation, finished] { animation->didStop()(*animation, finished); });
 }

@@ -2,6 +2,7 @@
 
 #include "DisplayLink.h"
 #include "LayerState.h"
+#include "platform/core/ClockTask.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,6 @@
 #include <vector>
 
 class Animation;
-class Clock;
 
 // The animatable model of a view's geometry and look, with the animations
 // attached to it. The model holds the values set last; the presentation is
@@ -106,11 +106,6 @@ private:
     std::vector<Entry> m_entries;
     PresentationHandler m_handler;
     DisplayLink m_displayLink;
-    Clock* m_boundaryClock = nullptr;
-    std::uint64_t m_boundaryClockSerial = 0;
-    std::uint64_t m_boundaryTask = 0;
+    ClockTask m_boundary;
     double m_boundaryTime = 0;
-    // Lets a boundary task left on a clock that is no longer current see
-    // that the layer is gone.
-    std::shared_ptr<Layer*> m_self;
 };

@@ -1,7 +1,7 @@
 #include "ViewAnimation.h"
 
 #include "BasicAnimation.h"
-#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
 #include "FlipTransitionEffect.h"
 #include "Layer.h"
 #include "LayerKeyPath.h"
@@ -87,7 +87,7 @@ struct ViewAnimation::PendingAnimation {
     {
         if (reported)
             return;
-        Clock::current().schedule(0, [completion = completion] { completion->animationStopped(false); });
+        RunLoop::performAfterDelay(0, [completion = completion] { completion->animationStopped(false); });
     }
 };
 
@@ -162,7 +162,7 @@ void ViewAnimation::commitAnimations()
     completion->committed = true;
     const double delay = nonNegative(block->delay);
     if (block->willStart) {
-        Clock::current().schedule(delay, [willStart = block->willStart, completion] {
+        RunLoop::performAfterDelay(delay, [willStart = block->willStart, completion] {
             willStart(completion->identifier, completion->context);
         });
     }
@@ -170,7 +170,7 @@ void ViewAnimation::commitAnimations()
         // Nothing to animate: the callers still hear of the end after the
         // block's time.
         const double wait = delay + nonNegative(block->duration);
-        Clock::current().schedule(wait, [completion] { completion->report(); });
+        RunLoop::performAfterDelay(wait, [completion] { completion->report(); });
     }
     Transaction::commit();
 }

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QtGlobal>
 
 #ifndef TAVO_BUNDLE_DIR
 #define TAVO_BUNDLE_DIR ""
@@ -18,8 +17,7 @@ Bundle& Bundle::main()
 
 Bundle::Bundle()
 {
-    const QString fromEnvironment = qEnvironmentVariable("BOING_RESOURCES_DIR");
-    setResourcePath(fromEnvironment.isEmpty() ? QStringLiteral(TAVO_BUNDLE_DIR) : fromEnvironment);
+    setResourcePath(QStringLiteral(TAVO_BUNDLE_DIR));
 }
 
 void Bundle::setResourcePath(const QString& path)

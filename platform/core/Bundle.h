@@ -8,8 +8,8 @@
 // The application's bundle: the folder of its resources (sounds, the
 // interface file, the information file "Info.json").
 //
-// The folder is, in order: the environment variable BOING_RESOURCES_DIR, the
-// folder given to setResourcePath(), or the build's resources folder.
+// The folder is the one given to setResourcePath() (the program hands it
+// down at start), else the build's resources folder.
 class Bundle {
 public:
     static Bundle& main();

@@ -7,18 +7,45 @@
 
 namespace {
 std::atomic<Clock*> installedClock{nullptr};
-std::atomic<std::uint64_t> nextSerial{1};
 }
 
 Clock::Clock()
-    : m_serial(nextSerial.fetch_add(1))
+    : m_link(std::make_shared<Clock*>(this))
 {
 }
 
-bool Clock::isCurrent(const Clock* clock, std::uint64_t serial)
+Clock::~Clock()
 {
-    const Clock& current = Clock::current();
-    return &current == clock && current.serial() == serial;
+    // Cut the handles off before the tasks go: a task's callable may own an
+    // object whose handle cancels as it is destroyed.
+    m_link.reset();
+    std::unordered_map<TaskId, Task> tasks = std::move(m_tasks);
+}
+
+ClockTask Clock::schedule(double delay, Task task)
+{
+    const TaskId id = m_nextId++;
+    m_tasks.emplace(id, std::move(task));
+    arm(id, sanitizedDelay(delay));
+    return ClockTask(m_link, id);
+}
+
+void Clock::runTask(TaskId id)
+{
+    auto node = m_tasks.extract(id);
+    if (node.empty())
+        return;
+    const Task task = std::move(node.mapped());
+    task();
+}
+
+void Clock::cancel(TaskId id)
+{
+    auto node = m_tasks.extract(id);
+    if (node.empty())
+        return;
+    disarm(id);
+    // node goes last, when the clock's books are already straight.
 }
 
 Clock& Clock::current()

@@ -1,17 +1,25 @@
 #pragma once
 
+#include "ClockTask.h"
+
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 // The source of time for every timed behaviour: timers, delayed calls,
 // animations and dates. Production runs on RealClock; tests install a
 // ManualClock and advance it, so no test waits for real time to pass.
+//
+// The clock keeps the scheduled tasks; a subclass decides when each falls
+// due (arm) and hands it back to run (runTask). Main thread only.
 class Clock {
 public:
     using Task = std::function<void()>;
-    using TaskId = std::uint64_t;
 
-    virtual ~Clock() = default;
+    virtual ~Clock();
+    Clock(const Clock&) = delete;
+    Clock& operator=(const Clock&) = delete;
 
     // Seconds on a monotonic scale; only differences are meaningful.
     virtual double now() const = 0;
@@ -20,9 +28,10 @@ public:
 
     // Runs task once on the main thread after delay seconds (at the earliest
     // on a later turn of the run loop). A negative or NaN delay counts as 0.
-    virtual TaskId schedule(double delay, Task task) = 0;
-    // Forgets a scheduled task; unknown or already-run ids are ignored.
-    virtual void cancel(TaskId id) = 0;
+    // The handle owns the task: dropping it cancels the task (see ClockTask).
+    [[nodiscard]] ClockTask schedule(double delay, Task task);
+    // How many tasks wait to run.
+    std::size_t pendingCount() const { return m_tasks.size(); }
 
     // The clock in use. A RealClock unless a test installed another one.
     static Clock& current();
@@ -30,17 +39,26 @@ public:
     // The caller keeps ownership and must uninstall it before destroying it.
     static void setCurrent(Clock* clock);
 
-    // A number no other clock of this process had: tells a clock from a
-    // destroyed one that stood at the same address.
-    std::uint64_t serial() const { return m_serial; }
-    // Whether clock (with that serial) is the current clock. Safe with a
-    // dangling pointer: only the current clock is read.
-    static bool isCurrent(const Clock* clock, std::uint64_t serial);
-
 protected:
+    using TaskId = std::uint64_t;
+
     Clock();
     static double sanitizedDelay(double delay);
 
+    // Arranges for runTask(id) after delay seconds (already sanitized).
+    virtual void arm(TaskId id, double delay) = 0;
+    // Drops the arrangement for a task cancelled before it ran.
+    virtual void disarm(TaskId id) = 0;
+    // Runs the task unless it was cancelled in the meantime.
+    void runTask(TaskId id);
+
 private:
-    std::uint64_t m_serial;
+    friend class ClockTask;
+    void cancel(TaskId id);
+    bool isScheduled(TaskId id) const { return id != 0 && m_tasks.contains(id); }
+
+    std::unordered_map<TaskId, Task> m_tasks;
+    TaskId m_nextId = 1;
+    // The handles' way back to this clock; it expires when the clock goes.
+    std::shared_ptr<Clock*> m_link;
 };

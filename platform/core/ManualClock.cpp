@@ -9,21 +9,19 @@ ManualClock::ManualClock(double wallTime)
 {
 }
 
-Clock::TaskId ManualClock::schedule(double delay, Task task)
+void ManualClock::arm(TaskId id, double delay)
 {
-    const double due = m_now + sanitizedDelay(delay);
-    const TaskId id = m_nextId++;
-    m_tasks.emplace(std::make_pair(due, id), std::move(task));
+    const double due = m_now + delay;
+    m_queue.emplace(due, id);
     m_dueById.emplace(id, due);
-    return id;
 }
 
-void ManualClock::cancel(TaskId id)
+void ManualClock::disarm(TaskId id)
 {
     auto found = m_dueById.find(id);
     if (found == m_dueById.end())
         return;
-    m_tasks.erase(std::make_pair(found->second, id));
+    m_queue.erase(std::make_pair(found->second, id));
     m_dueById.erase(found);
 }
 
@@ -32,13 +30,12 @@ void ManualClock::advance(double seconds)
     const double step = std::isfinite(seconds) ? sanitizedDelay(seconds) : 0;
     const double target = m_now + step;
     RunLoop::drainPosted();
-    while (!m_tasks.empty() && m_tasks.begin()->first.first <= target) {
-        auto first = m_tasks.begin();
-        m_now = first->first.first;
-        Task task = std::move(first->second);
-        m_dueById.erase(first->first.second);
-        m_tasks.erase(first);
-        task();
+    while (!m_queue.empty() && m_queue.begin()->first <= target) {
+        const auto [due, id] = *m_queue.begin();
+        m_now = due;
+        m_queue.erase(m_queue.begin());
+        m_dueById.erase(id);
+        runTask(id);
         RunLoop::drainPosted();
     }
     m_now = target;

@@ -3,6 +3,7 @@
 #include "Clock.h"
 
 #include <map>
+#include <set>
 #include <utility>
 
 // A clock for tests: time stands still until advance() moves it, firing the
@@ -15,21 +16,21 @@ public:
 
     double now() const override { return m_now; }
     double wallTime() const override { return m_wallStart + m_now; }
-    TaskId schedule(double delay, Task task) override;
-    void cancel(TaskId id) override;
 
     // Moves time forward by seconds (negative, NaN or infinite counts as 0), running every
     // task due on the way, including tasks those tasks schedule.
     void advance(double seconds);
     // Runs the tasks due now without moving time.
     void runDue() { advance(0); }
-    std::size_t pendingCount() const { return m_tasks.size(); }
+
+protected:
+    void arm(TaskId id, double delay) override;
+    void disarm(TaskId id) override;
 
 private:
-    // Keyed by (due time, order of scheduling).
-    std::map<std::pair<double, TaskId>, Task> m_tasks;
+    // Ordered by (due time, order of scheduling).
+    std::set<std::pair<double, TaskId>> m_queue;
     std::map<TaskId, double> m_dueById;
     double m_now = 0;
     double m_wallStart;
-    TaskId m_nextId = 1;
 };

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QStandardPaths>
-#include <QtGlobal>
 
 #include <mutex>
 #include <utility>
@@ -19,9 +18,6 @@ QString Paths::documentsDirectory()
         if (!overridePath.isEmpty())
             return overridePath;
     }
-    const QString fromEnvironment = qEnvironmentVariable("BOING_DOCUMENTS_DIR");
-    if (!fromEnvironment.isEmpty())
-        return QDir::cleanPath(fromEnvironment);
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 

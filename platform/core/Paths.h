@@ -6,13 +6,13 @@
 class Paths {
 public:
     // The documents directory: the folder given to setDocumentsDirectory(),
-    // else the environment variable BOING_DOCUMENTS_DIR, else the
-    // application's data folder (QStandardPaths::AppDataLocation). The folder
-    // is not created here; whoever writes below it creates what it needs.
+    // else the application's data folder (QStandardPaths::AppDataLocation).
+    // The folder is not created here; whoever writes below it creates what
+    // it needs.
     static QString documentsDirectory();
 
-    // Overrides the documents directory for the rest of the process (tests
-    // and programs that embed the ad component); an empty path removes the
-    // override. Returns the override it replaces (empty for none).
+    // Sets the documents directory for the rest of the process (the program
+    // at start, tests); an empty path goes back to the default. Returns the
+    // folder it replaces (empty for the default).
     static QString setDocumentsDirectory(const QString& path);
 };

@@ -16,11 +16,12 @@ public:
 
     double now() const override;
     double wallTime() const override;
-    TaskId schedule(double delay, Task task) override;
-    void cancel(TaskId id) override;
+
+protected:
+    void arm(TaskId id, double delay) override;
+    void disarm(TaskId id) override;
 
 private:
     QElapsedTimer m_elapsed;
     QHash<TaskId, QTimer*> m_timers;
-    TaskId m_nextId = 1;
 };

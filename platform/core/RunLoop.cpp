@@ -3,14 +3,9 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-Clock::TaskId RunLoop::performAfterDelay(double delay, Task task)
+void RunLoop::performAfterDelay(double delay, Task task)
 {
-    return Clock::current().schedule(delay, std::move(task));
-}
-
-void RunLoop::cancelPerform(Clock::TaskId id)
-{
-    Clock::current().cancel(id);
+    Clock::current().schedule(delay, std::move(task)).detach();
 }
 
 void RunLoop::performOnMainThread(Task task)

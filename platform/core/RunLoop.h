@@ -12,10 +12,10 @@ class RunLoop {
 public:
     using Task = std::function<void()>;
 
-    // Runs task once on the main thread after delay seconds. Returns an id
-    // for cancelPerform.
-    static Clock::TaskId performAfterDelay(double delay, Task task);
-    static void cancelPerform(Clock::TaskId id);
+    // Runs task once on the main thread after delay seconds, on the current
+    // Clock. Work that may need cancelling takes a ClockTask from
+    // Clock::schedule() instead.
+    static void performAfterDelay(double delay, Task task);
 
     // Runs task on the main thread on a later turn. Safe to call from any
     // thread; the caller does not wait.

@@ -14,8 +14,7 @@ std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, Action ac
 }
 
 Timer::Timer(double interval, bool repeats, Action action)
-    : m_clock(&Clock::current())
-    , m_interval(interval)
+    : m_interval(interval)
     , m_repeats(repeats)
     , m_action(std::move(action))
 {
@@ -28,12 +27,11 @@ Timer::~Timer() = default;
 void Timer::arm()
 {
     // The pending task holds the timer: that is the run loop's reference.
-    m_pending = m_clock->schedule(m_interval, [self = shared_from_this()] { self->fire(); });
+    m_pending = Clock::current().schedule(m_interval, [self = shared_from_this()] { self->fire(); });
 }
 
 void Timer::fire()
 {
-    m_pending = 0;
     if (!m_valid)
         return;
     if (!m_repeats)
@@ -57,10 +55,7 @@ void Timer::invalidate()
     m_valid = false;
     // Cancelling drops the run loop's reference, which may be the last one.
     auto protector = shared_from_this();
-    if (m_pending != 0) {
-        m_clock->cancel(m_pending);
-        m_pending = 0;
-    }
+    m_pending.cancel();
     // Dropping the action breaks cycles through what it captured; while it
     // runs, fire() drops it afterwards.
     if (!m_firing)

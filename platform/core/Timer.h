@@ -32,11 +32,10 @@ private:
     void arm();
     void fire();
 
-    Clock* m_clock; // the clock it was scheduled on
     double m_interval;
     bool m_repeats;
     bool m_valid = true;
     bool m_firing = false;
     Action m_action;
-    Clock::TaskId m_pending = 0;
+    ClockTask m_pending;
 };

@@ -1,5 +1,6 @@
 #include "Device.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Paths.h"
 
 #include <QDir>
@@ -7,8 +8,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QtGlobal>
 
 #include <sys/utsname.h>
 
@@ -80,15 +79,26 @@ QString Device::machine() const
     return m_machine;
 }
 
-std::optional<QString> Device::uniqueIdentifier() const
+std::optional<QString> Device::uniqueIdentifier(const IdentifierRule& rule) const
 {
-    if (qEnvironmentVariableIsSet("TAVO_DEVICE_ID")) {
-        const QString configured = qEnvironmentVariable("TAVO_DEVICE_ID").trimmed();
-        // A header value cannot hold line breaks; such a setting gives none.
-        if (configured.isEmpty() || hasControlCharacters(configured))
+    switch (rule.kind) {
+    case IdentifierRule::Kind::Kept:
+        return keptIdentifier();
+    case IdentifierRule::Kind::Fixed: {
+        const QString value = rule.value.trimmed();
+        // A header value cannot hold line breaks; such a value gives none.
+        if (value.isEmpty() || hasControlCharacters(value))
             return std::nullopt;
-        return configured;
+        return value;
     }
+    case IdentifierRule::Kind::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> Device::keptIdentifier() const
+{
     const QString path = QDir(Paths::documentsDirectory()).filePath(QStringLiteral("Preferences/device-identifier"));
     std::lock_guard lock(m_mutex);
     if (m_identifierPath != path) {
@@ -110,10 +120,6 @@ QString Device::storedIdentifier(const QString& path) const
     // serves this process.
     const QString identifier = newIdentifier();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(identifier.toLatin1() + '\n');
-        file.commit();
-    }
+    AtomicFile::write(path, identifier.toLatin1() + '\n');
     return identifier;
 }

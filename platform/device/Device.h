@@ -21,14 +21,33 @@ public:
     // The hardware name from uname, e.g. "x86_64".
     QString machine() const;
 
-    // The identifier of this installation: 40 random hexadecimal digits made
-    // once and kept in "Preferences/device-identifier" under the documents
-    // directory. The environment variable TAVO_DEVICE_ID replaces it; set but
-    // empty, the device gives no identifier. No hardware serial is used.
-    std::optional<QString> uniqueIdentifier() const;
+    // How the identifier of this installation comes about; whoever reports
+    // it chooses.
+    struct IdentifierRule {
+        enum class Kind {
+            Kept,  // made once and kept (the default)
+            Fixed, // a value given from above
+            None,  // no identifier at all
+        };
+        Kind kind = Kind::Kept;
+        QString value; // the identifier of a Fixed rule
+
+        static IdentifierRule kept() { return {}; }
+        static IdentifierRule fixed(const QString& value) { return {Kind::Fixed, value}; }
+        static IdentifierRule none() { return {Kind::None, {}}; }
+    };
+
+    // The identifier of this installation under rule. Kept: 40 random
+    // hexadecimal digits made once and kept in "Preferences/device-identifier"
+    // under the documents directory. Fixed: the value without surrounding
+    // white space, or nothing when that is empty or holds a control character
+    // (it could not travel in a header). None: nothing. No hardware serial
+    // is used.
+    std::optional<QString> uniqueIdentifier(const IdentifierRule& rule) const;
 
 private:
     Device();
+    std::optional<QString> keptIdentifier() const;
     QString storedIdentifier(const QString& path) const;
 
     QString m_systemName;

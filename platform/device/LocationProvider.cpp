@@ -6,7 +6,6 @@
 #include <QGeoPositionInfo>
 #include <QNmeaPositionInfoSource>
 #include <QTcpSocket>
-#include <QtGlobal>
 
 namespace {
 
@@ -48,9 +47,14 @@ QGeoPositionInfoSource* gpsdSource(const QString& address)
     return source;
 }
 
-QGeoPositionInfoSource* sourceFromEnvironment()
+QString& systemSourceDescription()
 {
-    const QString choice = qEnvironmentVariable("BOING_LOCATION_SOURCE");
+    static QString description;
+    return description;
+}
+
+QGeoPositionInfoSource* sourceFromDescription(const QString& choice)
+{
     if (choice.isEmpty())
         return QGeoPositionInfoSource::createDefaultSource(nullptr);
     if (choice == QLatin1String("none"))
@@ -77,9 +81,19 @@ LocationProvider::LocationProvider(QGeoPositionInfoSource* source)
 
 LocationProvider::~LocationProvider() = default;
 
+void LocationProvider::setSystemSource(const QString& description)
+{
+    systemSourceDescription() = description;
+}
+
+QString LocationProvider::systemSource()
+{
+    return systemSourceDescription();
+}
+
 std::unique_ptr<LocationProvider> LocationProvider::createSystemProvider()
 {
-    return std::make_unique<LocationProvider>(sourceFromEnvironment());
+    return std::make_unique<LocationProvider>(sourceFromDescription(systemSourceDescription()));
 }
 
 void LocationProvider::startUpdatingLocation()

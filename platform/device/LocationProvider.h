@@ -14,12 +14,13 @@ class QGeoPositionInfo;
 // The platform's location service: position fixes from a
 // QGeoPositionInfoSource, handed to one delegate on the main thread.
 //
-// createSystemProvider() picks the source from the environment variable
-// BOING_LOCATION_SOURCE:
-//   unset or empty   the system's default position source, if it has one
+// createSystemProvider() uses the source that the program chose with
+// setSystemSource(), described as:
+//   empty            the system's default position source, if it has one
 //   "none"           no location service
 //   "nmea:PATH"      replays an NMEA log file
 //   "gpsd[:HOST[:PORT]]"  the NMEA stream of a gpsd (default localhost:2947)
+// An unknown description gives no location service and one log line.
 class LocationProvider : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +42,10 @@ public:
     explicit LocationProvider(QGeoPositionInfoSource* source);
     ~LocationProvider() override;
 
+    // The source description for createSystemProvider(); empty (the
+    // system's default source) until the program sets one.
+    static void setSystemSource(const QString& description);
+    static QString systemSource();
     static std::unique_ptr<LocationProvider> createSystemProvider();
 
     // Whether there is a location service at all.

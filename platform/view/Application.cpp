@@ -24,12 +24,8 @@ Application* instance = nullptr;
 
 constexpr double statusBarHeight = 20;
 
-bool isSchemeHandedToDesktop(const QString& scheme)
-{
-    static const QStringList allowed = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
-                                        QStringLiteral("tel"),  QStringLiteral("sms"),   QStringLiteral("itms")};
-    return allowed.contains(scheme.toLower());
-}
+const QStringList genericSchemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+                                    QStringLiteral("tel"), QStringLiteral("sms")};
 }
 
 int Application::main(int argc, char** argv)
@@ -158,7 +154,8 @@ bool Application::openURL(const QUrl& url)
 {
     std::fprintf(stderr, "openURL %s\n", url.toEncoded().constData());
     std::fflush(stderr);
-    if (!url.isValid() || !isSchemeHandedToDesktop(url.scheme())) {
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || !(genericSchemes.contains(scheme) || m_addedURLSchemes.contains(scheme))) {
         Log::write(QStringLiteral("Not opening a URL with the scheme \"%1\": only web, mail, phone, "
                                   "message and store links are handed to the desktop.")
                        .arg(url.scheme()));
@@ -168,6 +165,14 @@ bool Application::openURL(const QUrl& url)
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         return true;
     return QDesktopServices::openUrl(url);
+}
+
+void Application::addURLSchemes(const QStringList& schemes)
+{
+    for (const QString& scheme : schemes) {
+        if (!scheme.isEmpty() && !m_addedURLSchemes.contains(scheme.toLower()))
+            m_addedURLSchemes.append(scheme.toLower());
+    }
 }
 
 View* Application::touchTargetAt(const QPointF& screenPoint) const

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
 
 #include <map>
@@ -60,13 +61,17 @@ public:
     QRectF statusBarFrame() const;
 
     // Hands url to the desktop (browser, mail, phone, store). Only the
-    // schemes http, https, mailto, tel, sms and itms are handed over: other
-    // schemes (file, data, javascript, qrc...) could open or run local
-    // files, so they are refused with one log line. Each call also writes
+    // schemes http, https, mailto, tel, sms and those added with
+    // addURLSchemes() are handed over: other schemes (file, data,
+    // javascript, qrc...) could open or run local files, so they are refused
+    // with one log line. Each call also writes
     // "openURL <url>" to stderr. On the offscreen platform nothing is handed
     // to a desktop; the URL is only recorded. Returns whether it was handed
     // over.
     bool openURL(const QUrl& url);
+    // Lets openURL hand over these schemes too (a store's own scheme, added
+    // by whoever opens such links). Letter case does not matter.
+    void addURLSchemes(const QStringList& schemes);
     // The URLs handed over so far, oldest first.
     const QList<QUrl>& openedURLs() const { return m_openedURLs; }
 
@@ -112,6 +117,7 @@ private:
     std::vector<Window*> m_windows; // back to front; the last is key
     bool m_statusBarHidden = false;
     QList<QUrl> m_openedURLs;
+    QStringList m_addedURLSchemes; // lower case
     // Shared so that a touch ended from inside its own delivery (its view
     // hidden in a handler) stays alive until that delivery returns.
     std::map<int, std::shared_ptr<Touch>> m_touches;

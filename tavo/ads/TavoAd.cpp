@@ -194,7 +194,7 @@ TavoAd::Parameters TavoAd::buildParams()
         setParameter(parameters, QStringLiteral("pub_data[ar]"), QStringLiteral("1"));
     if (TavoClassRegistry::isClassPresent(QStringLiteral("TapjoyConnect")))
         setParameter(parameters, QStringLiteral("pub_data[tj]"), QStringLiteral("1"));
-    setParameter(parameters, QStringLiteral("isu"), Device::current().uniqueIdentifier());
+    setParameter(parameters, QStringLiteral("isu"), TavoConfiguration::deviceIdentifier());
 
     const TavoAppData& appData = TavoAppData::sharedAppData();
     setParameter(parameters, QStringLiteral("pub_data[display_name]"), appData.bundleDisplayName());

@@ -1,10 +1,10 @@
 #include "TavoCacheFile.h"
 
+#include "platform/core/AtomicFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <cmath>
@@ -39,12 +39,7 @@ QString TavoCacheFile::safeFileName(const QString& name)
 
 bool TavoCacheFile::writeAtomically(const QString& path, const QByteArray& data)
 {
-    // QSaveFile writes through a symbolic link to its target; drop the link
-    // so that nothing outside the cache is ever written.
-    if (QFileInfo(path).isSymLink())
-        QFile::remove(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    if (!AtomicFile::write(path, data))
         return false;
     QFile written(path);
     if (written.open(QIODevice::ReadOnly)) {

@@ -20,10 +20,9 @@ public:
     // always finds its file.
     static QString safeFileName(const QString& name);
 
-    // Replaces the file at path with data through a temporary file renamed
-    // into place, so a reader sees the old or the new content, never a part.
-    // A symbolic link at path is replaced, never followed. The file's
-    // modification time becomes Date::now(). False when writing failed.
+    // Replaces the file at path with data as AtomicFile::write does (never a
+    // part, a symbolic link replaced, never followed), then sets the file's
+    // modification time to Date::now(). False when writing failed.
     static bool writeAtomically(const QString& path, const QByteArray& data);
 
     // The modification time of the file at path without following a

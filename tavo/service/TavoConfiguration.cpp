@@ -22,6 +22,19 @@ QString TavoConfiguration::adServerURL()
     return setting("TAVO_AD_SERVER_URL", defaultServerURL() + QStringLiteral("/ad_source.php"));
 }
 
+Device::IdentifierRule TavoConfiguration::deviceIdentifierRule()
+{
+    if (!qEnvironmentVariableIsSet("TAVO_DEVICE_ID"))
+        return Device::IdentifierRule::kept();
+    const QString value = qEnvironmentVariable("TAVO_DEVICE_ID");
+    return value.isEmpty() ? Device::IdentifierRule::none() : Device::IdentifierRule::fixed(value);
+}
+
+std::optional<QString> TavoConfiguration::deviceIdentifier()
+{
+    return Device::current().uniqueIdentifier(deviceIdentifierRule());
+}
+
 QString TavoConfiguration::staticContentURL()
 {
     QString url = setting("TAVO_STATIC_URL", defaultServerURL());

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/device/Device.h"
+
 #include <QString>
+
+#include <optional>
 
 // The values the ad component leaves to whoever runs it, each with a default
 // that points at the reference ad server (tavo-adserver) on loopback and an
@@ -19,6 +23,13 @@ public:
     // without a trailing slash (trailing slashes given are dropped); default
     // "http://127.0.0.1:8642".
     static QString staticContentURL();
+
+    // TAVO_DEVICE_ID: the device identifier the component reports. Unset:
+    // the one the device makes and keeps; set: that value instead; set but
+    // empty: none.
+    static Device::IdentifierRule deviceIdentifierRule();
+    // The device identifier under that rule.
+    static std::optional<QString> deviceIdentifier();
 
 private:
     static QString defaultServerURL();

@@ -27,11 +27,15 @@ bool isLoadable(const QUrl& url)
         && !url.host().isEmpty();
 }
 
+// The store's own scheme, which the platform hands to the desktop only once
+// it is told to.
+const QString storeScheme = QStringLiteral("itms");
+
 } // namespace
 
 bool TavoITunesURLCleaner::isITunesURL(const QUrl& url)
 {
-    return TavoStoreHosts::current().isLinkHost(url.host()) || url.scheme() == QLatin1String("itms");
+    return TavoStoreHosts::current().isLinkHost(url.host()) || url.scheme() == storeScheme;
 }
 
 bool TavoITunesURLCleaner::iTunesURLMightHaveRedirects(const QUrl& url)
@@ -58,6 +62,9 @@ QUrl TavoITunesURLCleaner::cleanITunesURLWithURL(const QUrl& url)
 std::shared_ptr<TavoITunesURLCleaner> TavoITunesURLCleaner::create(const QUrl& url,
                                                                    TavoITunesURLCleanerDelegate* delegate)
 {
+    // Store links reach the desktop only through a cleaner, so this is where
+    // the platform learns the store's scheme.
+    Application::sharedApplication().addURLSchemes({storeScheme});
     std::shared_ptr<TavoITunesURLCleaner> cleaner(new TavoITunesURLCleaner(url, delegate));
     cleaner->start();
     return cleaner;
@@ -117,12 +124,9 @@ void TavoITunesURLCleaner::load(const QUrl& url)
     QObject::connect(reply, &QNetworkReply::finished, m_connectionContext.get(),
                      forward(&TavoITunesURLCleaner::connectionDidFinish));
 
-    m_timeoutClock = &Clock::current();
-    m_timeoutTask = m_timeoutClock->schedule(timeoutInterval, [weakSelf] {
-        if (auto self = weakSelf.lock()) {
-            self->m_timeoutTask = 0;
+    m_timeoutTask = Clock::current().schedule(timeoutInterval, [weakSelf] {
+        if (auto self = weakSelf.lock())
             self->connectionDidFail();
-        }
     });
 }
 
@@ -191,9 +195,7 @@ void TavoITunesURLCleaner::cancel()
 
 void TavoITunesURLCleaner::dropConnection()
 {
-    if (m_timeoutTask != 0 && m_timeoutClock)
-        m_timeoutClock->cancel(m_timeoutTask);
-    m_timeoutTask = 0;
+    m_timeoutTask.cancel();
     m_connectionContext.reset();
     if (QNetworkReply* reply = m_connection.data()) {
         m_connection = nullptr;

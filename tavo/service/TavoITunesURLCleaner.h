@@ -79,6 +79,5 @@ private:
 
     QPointer<QNetworkReply> m_connection;
     std::unique_ptr<QObject> m_connectionContext; // its deletion disconnects from m_connection
-    Clock* m_timeoutClock = nullptr;
-    Clock::TaskId m_timeoutTask = 0;
+    ClockTask m_timeoutTask;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/device/NetworkAccess.h"
 
+#include "TavoConfiguration.h"
 #include "TavoLocalizer.h"
 
 #include "platform/device/Device.h"
@@ -106,7 +107,7 @@ void TavoURLDownload::startConnection(const QUrl& url, const std::optional<QByte
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
     request.setRawHeader("USER-AGENT", userAgent().toUtf8());
-    if (const std::optional<QString> deviceIdentifier = Device::current().uniqueIdentifier())
+    if (const std::optional<QString> deviceIdentifier = TavoConfiguration::deviceIdentifier())
         request.setRawHeader("X-TAVO-ISU", deviceIdentifier->toUtf8());
 
     // A custom "POST" keeps Qt from adding a content type of its own.
@@ -185,7 +186,6 @@ void TavoURLDownload::connectionDidFinish()
 
 void TavoURLDownload::connectionDidTimeOut()
 {
-    m_timeoutTask = 0;
     fail(errorConnectionFailed);
 }
 
@@ -204,9 +204,8 @@ void TavoURLDownload::dropConnection(Abort abort)
 void TavoURLDownload::armTimeout()
 {
     disarmTimeout();
-    m_timeoutClock = &Clock::current();
     std::weak_ptr<TavoURLDownload> weakSelf = weak_from_this();
-    m_timeoutTask = m_timeoutClock->schedule(timeoutInterval, [weakSelf] {
+    m_timeoutTask = Clock::current().schedule(timeoutInterval, [weakSelf] {
         if (auto self = weakSelf.lock())
             self->connectionDidTimeOut();
     });
@@ -214,9 +213,7 @@ void TavoURLDownload::armTimeout()
 
 void TavoURLDownload::disarmTimeout()
 {
-    if (m_timeoutTask != 0 && m_timeoutClock)
-        m_timeoutClock->cancel(m_timeoutTask);
-    m_timeoutTask = 0;
+    m_timeoutTask.cancel();
 }
 
 void TavoURLDownload::fail(int code)

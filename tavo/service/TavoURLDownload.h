@@ -117,6 +117,5 @@ private:
 
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QObject> m_replyConnections; // its deletion disconnects from m_reply
-    Clock* m_timeoutClock = nullptr;
-    Clock::TaskId m_timeoutTask = 0;
+    ClockTask m_timeoutTask;
 };

@@ -33,7 +33,7 @@ protected:
     static Parameters deviceAndBundle()
     {
         const TavoAppData& appData = TavoAppData::sharedAppData();
-        return {{"isu", *Device::current().uniqueIdentifier()},
+        return {{"isu", *Device::current().uniqueIdentifier(Device::IdentifierRule::kept())},
                 {"pub_data[display_name]", *appData.bundleDisplayName()},
                 {"pub_data[name]", *appData.bundleName()},
                 {"pub_data[identifier]", *appData.bundleIdentifier()}};
@@ -166,7 +166,7 @@ TEST_F(TavoAdRequestTest, TheQueryReachesTheServerAsBuilt)
     EXPECT_EQ(request->query, query.toStdString());
     EXPECT_THAT(request->query, HasSubstr("k=free%20sounds%20&%20more"));
     EXPECT_THAT(request->query, HasSubstr("d[pc]=100%25"));
-    EXPECT_EQ(request->header("X-TAVO-ISU"), Device::current().uniqueIdentifier()->toStdString());
+    EXPECT_EQ(request->header("X-TAVO-ISU"), Device::current().uniqueIdentifier(Device::IdentifierRule::kept())->toStdString());
 }
 
 TEST_F(TavoAdRequestTest, EndpointAndTheEmptyQueryGuard)

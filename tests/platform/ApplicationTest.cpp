@@ -21,7 +21,7 @@ TEST(Application, OpenURLHandsOverOnlyAllowedSchemes)
         {"mailto:?subject=Hi&body=There", true},
         {"tel:5551234", true},
         {"sms:5551234", true},
-        {"itms://phobos.example.com/app?id=1", true},
+        {"itms://phobos.example.com/app?id=1", false}, // a store's scheme: only when added
         {"HTTPS://EXAMPLE.COM/", true},
         {"file:///etc/passwd", false},
         {"data:text/html,<script>alert(1)</script>", false},
@@ -45,6 +45,18 @@ TEST(Application, OpenURLHandsOverOnlyAllowedSchemes)
             EXPECT_EQ(log.messages().size(), 1);
         }
     }
+}
+
+TEST(Application, OpenURLHandsOverSchemesAddedFromAbove)
+{
+    auto& app = Application::sharedApplication();
+    const QUrl url(QStringLiteral("x-test-store://example.com/app?id=1"));
+    Log::Capture log;
+    EXPECT_FALSE(app.openURL(url));
+    app.addURLSchemes({QStringLiteral("X-Test-Store")});
+    EXPECT_TRUE(app.openURL(url));
+    EXPECT_EQ(app.openedURLs().last(), url);
+    EXPECT_EQ(log.messages().size(), 1) << "only the refusal";
 }
 
 TEST(Application, StatusBarTakesItsStripFromTheApplicationFrame)

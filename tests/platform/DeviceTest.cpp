@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QtGlobal>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,29 +14,12 @@ using namespace testing;
 
 namespace {
 
-// Saves TAVO_DEVICE_ID and restores it afterwards.
 class DeviceTest : public Test {
 protected:
-    DeviceTest()
-        : m_saved(qEnvironmentVariableIsSet("TAVO_DEVICE_ID") ? std::optional(qgetenv("TAVO_DEVICE_ID")) : std::nullopt)
+    static std::string identifier(const Device::IdentifierRule& rule = Device::IdentifierRule::kept())
     {
-        qunsetenv("TAVO_DEVICE_ID");
+        return Device::current().uniqueIdentifier(rule).value_or(QStringLiteral("<none>")).toStdString();
     }
-    ~DeviceTest() override
-    {
-        if (m_saved)
-            qputenv("TAVO_DEVICE_ID", *m_saved);
-        else
-            qunsetenv("TAVO_DEVICE_ID");
-    }
-
-    static std::string identifier()
-    {
-        return Device::current().uniqueIdentifier().value_or(QStringLiteral("<none>")).toStdString();
-    }
-
-private:
-    std::optional<QByteArray> m_saved;
 };
 
 TEST_F(DeviceTest, FactsComeFromTheSystem)
@@ -81,25 +63,27 @@ TEST_F(DeviceTest, DamagedIdentifierFileIsReplaced)
     EXPECT_THAT(identifier(), MatchesRegex("[0-9a-f]{40}"));
 }
 
-TEST_F(DeviceTest, EnvironmentOverridesTheIdentifier)
+TEST_F(DeviceTest, RulesFromAboveReplaceTheKeptIdentifier)
 {
     TemporaryDocuments documents;
+    using Rule = Device::IdentifierRule;
     struct Row {
         int line;
-        const char* value;
+        Rule rule;
         std::string expected;
     };
     const Row rows[] = {
-        {__LINE__, "test-device-1", "test-device-1"},
-        {__LINE__, "  padded  ", "padded"},
-        {__LINE__, "", "<none>"},             // set but empty: the device gives none
-        {__LINE__, "bad\r\nX-Injected: 1", "<none>"}, // could not be a header value
+        {__LINE__, Rule::fixed("test-device-1"), "test-device-1"},
+        {__LINE__, Rule::fixed("  padded  "), "padded"},
+        {__LINE__, Rule::fixed(""), "<none>"},
+        {__LINE__, Rule::fixed("bad\r\nX-Injected: 1"), "<none>"}, // could not be a header value
+        {__LINE__, Rule::none(), "<none>"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
-        qputenv("TAVO_DEVICE_ID", row.value);
-        EXPECT_EQ(identifier(), row.expected);
+        EXPECT_EQ(identifier(row.rule), row.expected);
     }
+    EXPECT_FALSE(QFile::exists(documents.filePath("Preferences/device-identifier"))) << "only the kept rule stores one";
 }
 
 } // namespace

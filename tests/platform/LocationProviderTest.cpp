@@ -4,7 +4,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QtGlobal>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -31,14 +30,14 @@ public:
     std::vector<Error> errors;
 };
 
-// Sets BOING_LOCATION_SOURCE for one test.
+// Chooses the system source for one test.
 class LocationProviderTest : public Test {
 protected:
-    ~LocationProviderTest() override { qunsetenv("BOING_LOCATION_SOURCE"); }
+    ~LocationProviderTest() override { LocationProvider::setSystemSource(QString()); }
 
     std::unique_ptr<LocationProvider> providerFor(const QString& choice)
     {
-        qputenv("BOING_LOCATION_SOURCE", choice.toUtf8());
+        LocationProvider::setSystemSource(choice);
         return LocationProvider::createSystemProvider();
     }
 

@@ -30,8 +30,8 @@ TEST_F(RunLoopTest, DelayedCallsRunInTimeOrderThenSchedulingOrder)
     RunLoop::performAfterDelay(2, record("b"));
     RunLoop::performAfterDelay(1, record("a"));
     RunLoop::performAfterDelay(2, record("c"));
-    const auto cancelled = RunLoop::performAfterDelay(1.5, record("cancelled"));
-    RunLoop::cancelPerform(cancelled);
+    ClockTask cancelled = clock.schedule(1.5, record("cancelled"));
+    cancelled.cancel();
 
     clock.advance(1.999);
     EXPECT_THAT(events, ElementsAre("a"));

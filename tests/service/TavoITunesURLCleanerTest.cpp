@@ -200,6 +200,9 @@ TEST_F(TavoITunesURLCleanerTest, FailuresReportTheUsersLinkUnchanged)
         waitForReport();
         EXPECT_THAT(reports.urls, ElementsAre(QUrl(link)));
     }
+    // The controller hands such a report to the desktop: a cleaner lets the
+    // platform pass on the store's own scheme.
+    EXPECT_TRUE(Application::sharedApplication().openURL(QUrl(rows[1])));
     const std::vector<HttpFixtureServer::Request> seen = affiliate.requests();
     EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const auto& r) { return r.path == "/loop"; }),
               TavoITunesURLCleaner::maximumRedirects + 1);

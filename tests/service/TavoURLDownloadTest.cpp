@@ -110,7 +110,7 @@ TEST_F(TavoURLDownloadTest, RequestsCarryMethodBodyAndTheTwoHeadersOnly)
         EXPECT_EQ(seen.header("Content-Type"), std::nullopt);
         std::optional<std::string> expected = row.expectedIdentifier;
         if (expected == "stored")
-            expected = Device::current().uniqueIdentifier()->toStdString();
+            expected = Device::current().uniqueIdentifier(Device::IdentifierRule::kept())->toStdString();
         EXPECT_EQ(seen.header("X-TAVO-ISU"), expected);
     }
 }

@@ -1,0 +1,62 @@
+#include "Classes/Boing_AppDelegate.h"
+
+#include "platform/core/Bundle.h"
+#include "platform/core/Paths.h"
+#include "platform/device/LocationProvider.h"
+
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+// Sets the program's variables for one test and puts everything back.
+class PlatformConfigurationTest : public testing::Test {
+protected:
+    ~PlatformConfigurationTest() override
+    {
+        for (const char* name : names)
+            qunsetenv(name);
+        Paths::setDocumentsDirectory(m_documents);
+        Bundle::main().setResourcePath(m_resources);
+        LocationProvider::setSystemSource(m_location);
+    }
+
+    static constexpr const char* names[] = {"BOING_DOCUMENTS_DIR", "BOING_RESOURCES_DIR", "BOING_LOCATION_SOURCE"};
+
+private:
+    QString m_documents = Paths::setDocumentsDirectory(QString());
+    QString m_resources = Bundle::main().resourcePath();
+    QString m_location = LocationProvider::systemSource();
+};
+
+TEST_F(PlatformConfigurationTest, TheProgramsVariablesReachThePlatform)
+{
+    QTemporaryDir documents;
+    QTemporaryDir resources;
+    qputenv("BOING_DOCUMENTS_DIR", (documents.path() + "/./sub/..").toUtf8());
+    qputenv("BOING_RESOURCES_DIR", resources.path().toUtf8());
+    qputenv("BOING_LOCATION_SOURCE", "none");
+    Boing_AppDelegate::configurePlatformFromEnvironment();
+    EXPECT_EQ(Paths::documentsDirectory(), documents.path());
+    EXPECT_EQ(Bundle::main().resourcePath(), resources.path());
+    EXPECT_EQ(LocationProvider::systemSource(), "none");
+    EXPECT_FALSE(LocationProvider::createSystemProvider()->locationServicesEnabled());
+}
+
+TEST_F(PlatformConfigurationTest, EmptyVariablesLeaveTheDefaults)
+{
+    const QString defaultDocuments = Paths::documentsDirectory();
+    const QString defaultResources = Bundle::main().resourcePath();
+    for (const char* name : names)
+        qputenv(name, "");
+    Boing_AppDelegate::configurePlatformFromEnvironment();
+    EXPECT_EQ(Paths::documentsDirectory(), defaultDocuments);
+    EXPECT_EQ(Bundle::main().resourcePath(), defaultResources);
+    EXPECT_EQ(LocationProvider::systemSource(), "");
+}
+
+} // namespace

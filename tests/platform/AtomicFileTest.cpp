@@ -1,0 +1,61 @@
+#include "platform/core/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+class AtomicFileTest : public testing::Test {
+protected:
+    QString path(const QString& name) const { return QDir(folder.path()).filePath(name); }
+    QStringList entries() const { return QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System); }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(AtomicFileTest, ReplacesTheWholeFileAndLeavesNothingElse)
+{
+    ASSERT_TRUE(AtomicFile::write(path("entry"), "a much longer first content"));
+    ASSERT_TRUE(AtomicFile::write(path("entry"), "second"));
+    EXPECT_EQ(contents(path("entry")), "second");
+    EXPECT_EQ(entries(), QStringList{"entry"});
+}
+
+TEST_F(AtomicFileTest, ReplacesASymbolicLinkInsteadOfWritingThroughIt)
+{
+    QTemporaryDir outside;
+    const QString target = QDir(outside.path()).filePath("target");
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("outside");
+    }
+    ASSERT_TRUE(QFile::link(target, path("entry")));
+
+    ASSERT_TRUE(AtomicFile::write(path("entry"), "inside"));
+    EXPECT_FALSE(QFileInfo(path("entry")).isSymLink());
+    EXPECT_EQ(contents(path("entry")), "inside");
+    EXPECT_EQ(contents(target), "outside");
+}
+
+TEST_F(AtomicFileTest, FailsWhenThePathCannotHoldAFile)
+{
+    EXPECT_FALSE(AtomicFile::write(path("missing/entry"), "data"));
+    EXPECT_FALSE(QFileInfo::exists(path("missing"))) << "no folder is made";
+
+    ASSERT_TRUE(QDir(folder.path()).mkdir("folder"));
+    EXPECT_FALSE(AtomicFile::write(path("folder"), "data"));
+    EXPECT_TRUE(QFileInfo(path("folder")).isDir());
+}
+
+} // namespace
