@@ -67,6 +67,13 @@ protected:
         ASSERT_TRUE(EventLoopWait::until([&] { return sentinel.total() > 0; }));
     }
 
+    // A URL of the server, of exactly that many characters.
+    QString urlOfLength(qsizetype length) const
+    {
+        const QString prefix = server.url("/long?");
+        return prefix + QString(length - prefix.size(), QLatin1Char('a'));
+    }
+
     HttpFixtureServer server;
 };
 
@@ -216,6 +223,12 @@ TEST_F(TavoURLDownloadTest, UnusableURLsFailBeforeTheLoadReturns)
         {__LINE__, QStringLiteral("http://h/a b"), -1},      // a space inside
         {__LINE__, QStringLiteral("http://h/%zz"), -1},      // a stray per cent sign
         {__LINE__, QStringLiteral("http://h/caf\u00e9"), -1}, // outside ASCII
+        // A host the text hides behind user info; the server would answer.
+        {__LINE__, QStringLiteral("http://ad.example@127.0.0.1:%1/x.png").arg(server.port()), -1},
+        {__LINE__, QStringLiteral("http://user:secret@127.0.0.1:%1/x.png").arg(server.port()), -1},
+        {__LINE__, QStringLiteral("http://@127.0.0.1:%1/x.png").arg(server.port()), -1},
+        {__LINE__, urlOfLength(TavoURLDownload::maximumURLLength + 1), -1},
+        {__LINE__, urlOfLength(1000001), -1},
         {__LINE__, QStringLiteral("file:///etc/passwd"), -2}, // no HTTP connection for it
         {__LINE__, QStringLiteral("mailto:a@b.c"), -2},
         {__LINE__, QStringLiteral("/relative/path"), -2},
@@ -229,6 +242,16 @@ TEST_F(TavoURLDownloadTest, UnusableURLsFailBeforeTheLoadReturns)
         EXPECT_EQ(download->targetURL(), row.url.trimmed());
     }
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(TavoURLDownloadTest, URLsUpToTheLengthLimitAreLoaded)
+{
+    server.route("/long", {200, "long"});
+    Reports reports;
+    auto download = start(reports, QStringLiteral(" ") + urlOfLength(TavoURLDownload::maximumURLLength) + "\n");
+    ASSERT_TRUE(EventLoopWait::until([&] { return reports.total() > 0; }));
+    EXPECT_EQ(reports.successes, 1);
+    EXPECT_EQ(reports.data, QByteArray("long"));
 }
 
 TEST_F(TavoURLDownloadTest, SurroundingWhiteSpaceIsTrimmed)
@@ -305,6 +328,23 @@ TEST_F(TavoURLDownloadTest, SixtySecondsOfSilenceOnTheClockFailTheLoad)
     server.release();
     settle();
     EXPECT_EQ(reports.total(), 1);
+}
+
+TEST_F(TavoURLDownloadTest, ATricklingBodyFailsAtTheDeadline)
+{
+    server.route("/trickle", HttpFixtureServer::Reply(200, QByteArray(100000, 'x')).trickled(0.02));
+    Reports reports;
+    auto download = start(reports, server.url("/trickle"));
+    // Each step ends well within the idle time-out of the last byte.
+    for (double step : {50.0, 50.0, 19.9}) {
+        const qsizetype received = download->data()->size();
+        ASSERT_TRUE(EventLoopWait::until([&] { return download->data() && download->data()->size() > received; }));
+        clock.advance(step);
+        ASSERT_EQ(reports.total(), 0);
+    }
+    clock.advance(0.1);
+    EXPECT_EQ(reports.failures, 1);
+    EXPECT_EQ(reports.errorCode, -4);
 }
 
 TEST_F(TavoURLDownloadTest, BodiesBeyondTheCapFail)
