@@ -5,7 +5,16 @@
 #include "platform/core/RunLoop.h"
 #include "support/EventLoopWait.h"
 #include "support/HttpFixtureServer.h"
+#include "tavo/service/TavoLocalizer.h"
 #include "tavo/service/TavoURLDownload.h"
+
+#include "platform/core/Defaults.h"
+#include "platform/core/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 
 #include <QRegularExpression>
 
@@ -361,6 +370,38 @@ TEST_F(TavoURLDownloadTest, BodiesBeyondTheCapFail)
     EXPECT_EQ(atCap.data->size(), cap);
     EXPECT_EQ(overCap.failures, 1);
     EXPECT_EQ(overCap.errorCode, -4);
+}
+
+TEST_F(TavoURLDownloadTest, QuittingWithADownloadInFlightLeavesNothingBehind)
+{
+    server.route("/static/iphone/i18n/20090617/de.strings", HttpFixtureServer::Reply(200, "\"a\" = \"b\";").held());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TAVO_STATIC_URL"), server.url(""));
+    environment.insert(QStringLiteral("BOING_DOCUMENTS_DIR"), documentsPath());
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=TavoURLDownloadQuit.*")});
+    ASSERT_TRUE(EventLoopWait::until([&] { return server.requestCount() == 1; }, 120000));
+    writeFile(QDir(documentsPath()).filePath(QStringLiteral("quit")), {});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const std::string output = (child.readAllStandardOutput() + child.readAllStandardError()).toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output; // a leak found at exit makes it non-zero under ASan
+    EXPECT_THAT(output, HasSubstr("[  PASSED  ] 1 test."));
+    EXPECT_THAT(output, Not(HasSubstr("Sanitizer")));
+}
+
+// Run only by the test above, in a process of its own: starts the
+// localizer's table download and, once told to, returns while it runs, so
+// that the program quits with the download in flight.
+TEST(TavoURLDownloadQuit, DISABLED_QuitDuringTheTableDownload)
+{
+    Defaults::standard().setObject(QVariantList{QStringLiteral("de")}, QStringLiteral("AppleLanguages"));
+    TavoLocalizer::resetForTesting();
+    TavoLocalizer::sharedLocalizer().downloadResourcesIfNecessary();
+    const QString quitSignal = QDir(Paths::documentsDirectory()).filePath(QStringLiteral("quit"));
+    ASSERT_TRUE(EventLoopWait::until([&] { return QFile::exists(quitSignal); }, 120000));
 }
 
 } // namespace
