@@ -1,5 +1,7 @@
 #include "Image.h"
 
+#include "ImageStructure.h"
+
 #include "platform/core/Bundle.h"
 
 #include <QBuffer>
@@ -13,18 +15,29 @@ bool isAcceptedFormat(const QByteArray& format)
     return format == "png" || format == "jpeg" || format == "jpg" || format == "gif";
 }
 
-Image decode(QIODevice& device, Image::Error* error)
+Image decode(const QByteArray& data, Image::Error* error)
 {
     auto fail = [error](Image::Error reason) {
         if (error)
             *error = reason;
         return Image();
     };
+    QBuffer device;
+    device.setData(data);
+    device.open(QIODevice::ReadOnly);
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     // format() and size() read only the header.
     if (!isAcceptedFormat(reader.format()))
         return fail(Image::Error::UnknownFormat);
+    switch (ImageStructure::check(data, Image::maximumSide)) {
+    case ImageStructure::Verdict::Sound:
+        break;
+    case ImageStructure::Verdict::Overrun:
+        return fail(Image::Error::Malformed);
+    case ImageStructure::Verdict::FrameTooLarge:
+        return fail(Image::Error::TooLarge);
+    }
     const QSize declared = reader.size();
     if (!declared.isValid() || declared.isEmpty())
         return fail(Image::Error::Unreadable);
@@ -50,21 +63,18 @@ Image::Image(QImage image)
 
 Image Image::imageWithData(const QByteArray& data, Error* error)
 {
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    return decode(buffer, error);
+    return decode(data, error);
 }
 
 Image Image::imageWithContentsOfFile(const QString& path, Error* error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumFileSize) {
         if (error)
             *error = Error::Unreadable;
         return {};
     }
-    return decode(file, error);
+    return decode(file.read(maximumFileSize), error);
 }
 
 Image Image::imageNamed(const QString& name)

@@ -14,12 +14,21 @@ class QPainter;
 //
 // Images come from untrusted servers, so decoding reads the declared format
 // and size first and refuses anything but PNG, JPEG and GIF, or larger than
-// maximumSide in either direction, before a single pixel is decoded: a tiny
-// file could otherwise declare a size that takes gigabytes to decode.
+// maximumSide in either direction, or with a chunk or segment that declares
+// more bytes than the data holds (ImageStructure), before a single pixel is
+// decoded: a tiny file could otherwise make the decoder allocate gigabytes.
 class Image {
 public:
-    enum class Error { None, UnknownFormat, TooLarge, Unreadable };
+    enum class Error {
+        None,
+        UnknownFormat,
+        TooLarge,  // wider or taller than maximumSide, declared or decoded
+        Malformed, // a chunk, block or segment runs past the end of the data
+        Unreadable
+    };
     static constexpr int maximumSide = 2048;
+    // Image files larger than this are not read.
+    static constexpr qint64 maximumFileSize = 16 * 1024 * 1024;
 
     Image() = default;
     explicit Image(QImage image);

@@ -133,7 +133,7 @@ void TavoAd::loadBrowserIcons()
     const TavoImageCache& cache = TavoImageCache::sharedCache();
     bool started = false;
     for (const QString& name : browserIcons()) {
-        if (cache.imageIsInCache(name))
+        if (cache.browserIconIsInCache(name))
             continue;
         started = true;
         addDownload(TavoConfiguration::staticContentURL() + QStringLiteral("/static/iphone/browser/%1.png").arg(name),
@@ -390,7 +390,7 @@ void TavoAd::browserIconDidLoad(TavoURLDownload& download)
         requestDidFail();
         return;
     }
-    TavoImageCache::sharedCache().storeImage(icon.qImage(), download.identifier());
+    TavoImageCache::sharedCache().storeBrowserIcon(icon.qImage(), download.identifier());
     if (m_activeDownloads.empty())
         browserIconsDidFinishLoading();
 }

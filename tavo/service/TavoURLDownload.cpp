@@ -29,14 +29,22 @@ bool isASCII(const QString& text)
     return true;
 }
 
+// An "@" anywhere in the authority counts, even with empty user info.
+bool hasUserInfo(const QUrl& url)
+{
+    return !url.userInfo().isEmpty() || url.authority(QUrl::FullyEncoded).contains(QLatin1Char('@'));
+}
+
 // Like the phone's URL parser: text with characters that may not stand in a
 // URL (spaces, quotes, characters outside ASCII, a stray "%") forms no URL.
+// Beyond it, a text longer than the limit and a URL with user info, whose
+// host is not the one a reader sees first, are refused.
 std::optional<QUrl> urlFromText(const QString& text)
 {
-    if (text.isEmpty() || !isASCII(text))
+    if (text.isEmpty() || text.size() > TavoURLDownload::maximumURLLength || !isASCII(text))
         return std::nullopt;
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid())
+    if (!url.isValid() || hasUserInfo(url))
         return std::nullopt;
     return url;
 }
@@ -133,6 +141,7 @@ void TavoURLDownload::startConnection(const QUrl& url, const std::optional<QByte
     QObject::connect(reply, &QNetworkReply::finished, context, forward(&TavoURLDownload::connectionDidFinish));
     m_data = QByteArray();
     armTimeout();
+    armDeadline();
 }
 
 void TavoURLDownload::connectionDidReceiveResponse()
@@ -189,9 +198,15 @@ void TavoURLDownload::connectionDidTimeOut()
     fail(errorConnectionFailed);
 }
 
+void TavoURLDownload::connectionDidPassDeadline()
+{
+    fail(errorConnectionFailed);
+}
+
 void TavoURLDownload::dropConnection(Abort abort)
 {
     disarmTimeout();
+    disarmDeadline();
     m_replyConnections.reset();
     if (QNetworkReply* reply = m_reply.data()) {
         m_reply = nullptr;
@@ -214,6 +229,21 @@ void TavoURLDownload::armTimeout()
 void TavoURLDownload::disarmTimeout()
 {
     m_timeoutTask.cancel();
+}
+
+void TavoURLDownload::armDeadline()
+{
+    disarmDeadline();
+    std::weak_ptr<TavoURLDownload> weakSelf = weak_from_this();
+    m_deadlineTask = Clock::current().schedule(deadlineInterval, [weakSelf] {
+        if (auto self = weakSelf.lock())
+            self->connectionDidPassDeadline();
+    });
+}
+
+void TavoURLDownload::disarmDeadline()
+{
+    m_deadlineTask.cancel();
 }
 
 void TavoURLDownload::fail(int code)

@@ -32,7 +32,7 @@ public:
 
     static inline const QString errorDomain = QStringLiteral("kTavoURLDownloadErrorDomain");
     enum ErrorCode {
-        errorBadURL = -1,          // no URL can be formed from the text
+        errorBadURL = -1,          // no URL can be formed from the text, or one we refuse
         errorNoConnection = -2,    // the connection could not be created
         errorHTTPStatus = -3,      // the server answered with a status of 400 or more
         errorConnectionFailed = -4 // network error, time-out, or a body beyond the cap
@@ -40,6 +40,13 @@ public:
 
     // Seconds without any response or data after which the load fails (-4).
     static constexpr double timeoutInterval = 60.0;
+    // Seconds from the start after which a load that has not ended fails
+    // (-4), however steadily its data trickles in.
+    static constexpr double deadlineInterval = 120.0;
+    // URL texts are at most this long (after trimming); a longer one, like a
+    // URL with user info ("http://shown@real.host/"), is refused (-1): URLs
+    // come from ad replies and must go where they appear to go.
+    static constexpr qsizetype maximumURLLength = 8 * 1024;
     // A body larger than this fails the load (-4) instead of filling memory.
     static constexpr qint64 maximumBodySize = 16 * 1024 * 1024;
 
@@ -81,7 +88,8 @@ public:
 
     // GET without a body, POST with one (the body is sent unchanged and
     // without a content type). A load while one runs cancels the running
-    // connection first. Only http and https URLs are loaded.
+    // connection first. Only http and https URLs are loaded; redirects are
+    // followed unless they lead from https to http.
     void loadContentsOfURLAtString(const QString& url, const std::optional<QByteArray>& postBody = std::nullopt);
 
     // Drops the connection and the body and forgets the delegate, so no
@@ -99,11 +107,14 @@ private:
     void connectionDidReceiveData();
     void connectionDidFinish();
     void connectionDidTimeOut();
+    void connectionDidPassDeadline();
 
     enum class Abort { No, Yes };
     void dropConnection(Abort abort = Abort::Yes);
     void armTimeout();
     void disarmTimeout();
+    void armDeadline();
+    void disarmDeadline();
     void fail(int code);
     void report(bool succeeded);
 
@@ -118,4 +129,5 @@ private:
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QObject> m_replyConnections; // its deletion disconnects from m_reply
     ClockTask m_timeoutTask;
+    ClockTask m_deadlineTask;
 };

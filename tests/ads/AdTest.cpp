@@ -31,7 +31,7 @@ void AdTest::requestAndWait(const std::shared_ptr<TavoAd>& ad)
 void AdTest::cacheBrowserIcons()
 {
     for (const QString& name : TavoAd::browserIcons())
-        TavoImageCache::sharedCache().storeImage(QImage::fromData(png(8, 8)), name);
+        TavoImageCache::sharedCache().storeBrowserIcon(QImage::fromData(png(8, 8)), name);
 }
 
 void AdTest::serveReply(const QByteArray& body, int status)
@@ -64,6 +64,7 @@ std::vector<std::string> AdTest::requestedPaths() const
 void AdTest::resetForNextRow()
 {
     QDir(TavoImageCache::imageCacheDirectory()).removeRecursively();
+    QDir(TavoImageCache::browserIconDirectory()).removeRecursively();
     TavoImageCache::resetForTesting();
     reports = std::make_shared<AdReports>();
     m_requestBaseline = server.requestCount();

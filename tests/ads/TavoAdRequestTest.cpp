@@ -228,7 +228,7 @@ TEST_F(TavoAdRequestTest, BrowserIconsAreFetchedOnlyWhenMissingAndFailTheAdWhenB
         SCOPED_TRACE(row.line);
         resetForNextRow();
         for (const QString& name : row.cached)
-            TavoImageCache::sharedCache().storeImage(QImage::fromData(icon), name);
+            TavoImageCache::sharedCache().storeBrowserIcon(QImage::fromData(icon), name);
         for (const auto& [name, reply] : row.icons)
             server.route(browserPath.arg(name).toStdString(), reply);
 
@@ -247,15 +247,15 @@ TEST_F(TavoAdRequestTest, BrowserIconsAreFetchedOnlyWhenMissingAndFailTheAdWhenB
         EXPECT_EQ(ad->activeDownloadCount(), 0u);
         if (row.requestSent) {
             for (const QString& name : TavoAd::browserIcons())
-                EXPECT_TRUE(TavoImageCache::sharedCache().imageIsInCache(name)) << name.toStdString();
+                EXPECT_TRUE(TavoImageCache::sharedCache().browserIconIsInCache(name)) << name.toStdString();
         }
     }
 }
 
 TEST_F(TavoAdRequestTest, TheRequestLeavesAfterTheLastIcon)
 {
-    TavoImageCache::sharedCache().storeImage(QImage::fromData(png(8, 8)), QStringLiteral("back"));
-    TavoImageCache::sharedCache().storeImage(QImage::fromData(png(8, 8)), QStringLiteral("forward"));
+    TavoImageCache::sharedCache().storeBrowserIcon(QImage::fromData(png(8, 8)), QStringLiteral("back"));
+    TavoImageCache::sharedCache().storeBrowserIcon(QImage::fromData(png(8, 8)), QStringLiteral("forward"));
     server.route("/static/iphone/browser/back_disable.png", {200, png(8, 8)});
     server.route("/static/iphone/browser/forward_disable.png", HttpFixtureServer::Reply(200, png(8, 8)).held());
     serveReply("{}");

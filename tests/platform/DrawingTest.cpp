@@ -327,6 +327,15 @@ QByteArray declaredPng(quint32 width, quint32 height)
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", {}) + chunk("IEND", {});
 }
 
+// The 57-byte PNG of a 1 x 1 image whose text chunk declares 2^31 - 1 bytes
+// and holds four.
+QByteArray pngWithHugeTextChunk()
+{
+    const QByteArray oneByOne = declaredPng(1, 1);
+    const QByteArray signatureAndHeader = oneByOne.left(8 + 25);
+    return signatureAndHeader + QByteArray("\x7f\xff\xff\xfftEXtab\0c", 12) + chunk("IEND", {});
+}
+
 QByteArray encoded(const QImage& image, const char* format)
 {
     QByteArray bytes;
@@ -357,12 +366,58 @@ TEST(Image, RefusesHugeDeclaredSizesAndUnknownFormatsBeforeDecoding)
         {"BMP", encoded(bmpSource, "BMP"), Image::Error::UnknownFormat},
         {"text", QByteArray("<html>not an image</html>"), Image::Error::UnknownFormat},
         {"empty", QByteArray(), Image::Error::UnknownFormat},
-        {"cut-off PNG", encoded(bmpSource, "PNG").left(30), Image::Error::Unreadable},
+        {"cut-off PNG", encoded(bmpSource, "PNG").left(30), Image::Error::Malformed},
         // A GIF whose screen is 0 x 0 takes its size from a 30000 x 30000 frame.
         {"GIF with a huge frame", QByteArray::fromHex("47494638396100000000800000000000ffffff2c00000000307530750002024401003b"),
          Image::Error::TooLarge},
         {"GIF", gif, Image::Error::None},
         {"JPEG", encoded(bmpSource, "JPEG"), Image::Error::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image::Error error = Image::Error::None;
+        const Image image = Image::imageWithData(c.data, &error);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(image.isNull(), c.error != Image::Error::None);
+    }
+}
+
+TEST(Image, RefusesChunksAndSegmentsLongerThanTheData)
+{
+    ASSERT_EQ(pngWithHugeTextChunk().size(), 57);
+    QImage source(4, 4, QImage::Format_RGB32);
+    source.fill(Qt::blue);
+    const QByteArray png = encoded(source, "PNG");
+    const QByteArray jpeg = encoded(source, "JPEG");
+    const QByteArray gif = QByteArray::fromHex("47494638396101000100800000ff000000000021f90401000000002c00000000010001000002024401003b");
+    // The JPEG's first segment after the start marker, its length raised by one beyond the file.
+    QByteArray jpegOverrun = jpeg;
+    const int segmentLength = (quint8(jpeg[4]) << 8) | quint8(jpeg[5]);
+    const int overrunLength = segmentLength + jpeg.size();
+    jpegOverrun[4] = char(std::min(overrunLength, 0xffff) >> 8);
+    jpegOverrun[5] = char(std::min(overrunLength, 0xffff) & 0xff);
+    QByteArray gifOverrun = gif;
+    gifOverrun[gif.indexOf(QByteArray::fromHex("0244")) ] = char(0x7f); // the frame's data sub-block
+
+    struct Case {
+        const char* name;
+        QByteArray data;
+        Image::Error error;
+    };
+    const Case cases[] = {
+        {"PNG text chunk of 2^31 - 1 bytes", pngWithHugeTextChunk(), Image::Error::Malformed},
+        {"PNG chunk one byte past the end", png.chopped(1), Image::Error::Malformed},
+        {"PNG chunk length beyond 2^31 - 1", declaredPng(1, 1).replace(33, 4, QByteArray("\xff\xff\xff\xff", 4)),
+         Image::Error::Malformed},
+        {"PNG with bytes after its end", png + QByteArray(100, '\xff'), Image::Error::None},
+        {"JPEG segment past the end", jpegOverrun, Image::Error::Malformed},
+        {"GIF sub-block past the end", gifOverrun, Image::Error::Malformed},
+        // A frame beyond the limit inside a screen within it, refused before decoding.
+        {"GIF frame of 3000 x 3000", QByteArray::fromHex("474946383961010001008000000000000000002c00000000b80bb80b0002024401003b"),
+         Image::Error::TooLarge},
+        {"sound PNG", png, Image::Error::None},
+        {"sound JPEG", jpeg, Image::Error::None},
+        {"sound GIF", gif, Image::Error::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

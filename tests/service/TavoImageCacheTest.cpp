@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -127,7 +128,7 @@ TEST_F(TavoImageCacheTest, HostileNamesStayInsideAndKeepTheirOwnFiles)
         EXPECT_EQ(QFileInfo(cache().pathForName(name)).absolutePath(),
                   QFileInfo(TavoImageCache::imageCacheDirectory()).absoluteFilePath());
     }
-    QStringList expected{"tavo", "tavo/image_cache"};
+    QStringList expected{"tavo", "tavo/image_cache", "tavo/browser_icons"};
     for (const QString& entry : entriesInDocuments()) {
         if (entry.startsWith("Preferences"))
             continue;
@@ -160,6 +161,76 @@ TEST_F(TavoImageCacheTest, SymbolicLinksAreNeitherFollowedNorWrittenThrough)
     EXPECT_EQ(readFile(outside), QByteArray("outside content"));
     EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_EQ(colorOf(cache().fetchImageNamed("link")), qRgb(1, 2, 3));
+}
+
+TEST_F(TavoImageCacheTest, BrowserIconsAreOutOfReachOfAdIconNames)
+{
+    cache().storeBrowserIcon(image(qRgb(1, 1, 1)), "back");
+    cache().storeImage(image(qRgb(2, 2, 2)), "back"); // an ad naming its icon "back"
+    EXPECT_EQ(colorOf(cache().fetchBrowserIcon("back")), qRgb(1, 1, 1));
+    EXPECT_EQ(colorOf(cache().fetchImageNamed("back")), qRgb(2, 2, 2));
+
+    cache().storeImage(image(qRgb(3, 3, 3)), "forward");
+    EXPECT_FALSE(cache().browserIconIsInCache("forward"));
+    EXPECT_EQ(cache().fetchBrowserIcon("forward"), std::nullopt);
+    for (const QString& name : {"../browser_icons/back", "%2E%2E/browser_icons/back", "/../../browser_icons/back"}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(cache().imageIsInCache(name));
+        cache().storeImage(image(qRgb(4, 4, 4)), name);
+    }
+    EXPECT_TRUE(cache().browserIconIsInCache("back"));
+    EXPECT_EQ(colorOf(cache().fetchBrowserIcon("back")), qRgb(1, 1, 1));
+}
+
+TEST_F(TavoImageCacheTest, AdIconsAreBoundedByCountOldestFirst)
+{
+    cache().storeBrowserIcon(image(qRgb(9, 9, 9)), "back");
+    const auto name = [](int index) { return QStringLiteral("icon%1").arg(index); };
+    for (int index = 0; index < TavoImageCache::maximumEntryCount; ++index) {
+        cache().storeImage(image(qRgb(index % 256, 0, 0)), name(index));
+        clock.advance(1);
+    }
+    cache().storeImage(image(qRgb(0, 0, 0)), name(0)); // renewed: now the newest
+    clock.advance(1);
+    cache().storeImage(image(qRgb(0, 0, 0)), "one too many");
+
+    const QDir directory(TavoImageCache::imageCacheDirectory());
+    EXPECT_EQ(directory.entryList(QDir::Files | QDir::Hidden).size(), TavoImageCache::maximumEntryCount);
+    EXPECT_FALSE(QFileInfo::exists(cache().pathForName(name(1)))) << "the oldest goes first";
+    for (const QString& kept : {name(0), name(2), name(TavoImageCache::maximumEntryCount - 1), QStringLiteral("one too many")})
+        EXPECT_TRUE(cache().imageIsInCache(kept)) << kept.toStdString();
+    EXPECT_TRUE(cache().browserIconIsInCache("back")) << "browser icons stay";
+}
+
+TEST_F(TavoImageCacheTest, AdIconsAreBoundedByTotalSize)
+{
+    // Noise keeps its size as PNG: about 1.9 MiB at 700 x 700, 4.6 MiB at 1100 x 1100.
+    const auto noise = [](int side) {
+        QImage filled(side, side, QImage::Format_ARGB32);
+        QRandomGenerator random(side);
+        for (int y = 0; y < side; ++y)
+            random.fillRange(reinterpret_cast<quint32*>(filled.scanLine(y)), side);
+        return filled;
+    };
+    const QDir directory(TavoImageCache::imageCacheDirectory());
+    const auto total = [&] {
+        qint64 sum = 0;
+        for (const QFileInfo& file : directory.entryInfoList(QDir::Files | QDir::Hidden))
+            sum += file.size();
+        return sum;
+    };
+    for (const char* name : {"first", "second", "third"}) {
+        cache().storeImage(noise(700), name);
+        clock.advance(1);
+    }
+    EXPECT_FALSE(QFileInfo::exists(cache().pathForName("first")));
+    EXPECT_TRUE(cache().imageIsInCache("second"));
+    EXPECT_TRUE(cache().imageIsInCache("third"));
+    EXPECT_LE(total(), TavoImageCache::maximumTotalSize);
+
+    cache().storeImage(noise(1100), "larger than the whole cache");
+    EXPECT_FALSE(QFileInfo::exists(cache().pathForName("larger than the whole cache")));
+    EXPECT_TRUE(cache().imageIsInCache("second")) << "nothing is removed for an image that is not stored";
 }
 
 } // namespace

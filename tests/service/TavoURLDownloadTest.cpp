@@ -5,7 +5,16 @@
 #include "platform/core/RunLoop.h"
 #include "support/EventLoopWait.h"
 #include "support/HttpFixtureServer.h"
+#include "tavo/service/TavoLocalizer.h"
 #include "tavo/service/TavoURLDownload.h"
+
+#include "platform/core/Defaults.h"
+#include "platform/core/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 
 #include <QRegularExpression>
 
@@ -65,6 +74,13 @@ protected:
         Reports sentinel;
         auto download = start(sentinel, server.url("/settle"));
         ASSERT_TRUE(EventLoopWait::until([&] { return sentinel.total() > 0; }));
+    }
+
+    // A URL of the server, of exactly that many characters.
+    QString urlOfLength(qsizetype length) const
+    {
+        const QString prefix = server.url("/long?");
+        return prefix + QString(length - prefix.size(), QLatin1Char('a'));
     }
 
     HttpFixtureServer server;
@@ -216,6 +232,12 @@ TEST_F(TavoURLDownloadTest, UnusableURLsFailBeforeTheLoadReturns)
         {__LINE__, QStringLiteral("http://h/a b"), -1},      // a space inside
         {__LINE__, QStringLiteral("http://h/%zz"), -1},      // a stray per cent sign
         {__LINE__, QStringLiteral("http://h/caf\u00e9"), -1}, // outside ASCII
+        // A host the text hides behind user info; the server would answer.
+        {__LINE__, QStringLiteral("http://ad.example@127.0.0.1:%1/x.png").arg(server.port()), -1},
+        {__LINE__, QStringLiteral("http://user:secret@127.0.0.1:%1/x.png").arg(server.port()), -1},
+        {__LINE__, QStringLiteral("http://@127.0.0.1:%1/x.png").arg(server.port()), -1},
+        {__LINE__, urlOfLength(TavoURLDownload::maximumURLLength + 1), -1},
+        {__LINE__, urlOfLength(1000001), -1},
         {__LINE__, QStringLiteral("file:///etc/passwd"), -2}, // no HTTP connection for it
         {__LINE__, QStringLiteral("mailto:a@b.c"), -2},
         {__LINE__, QStringLiteral("/relative/path"), -2},
@@ -229,6 +251,16 @@ TEST_F(TavoURLDownloadTest, UnusableURLsFailBeforeTheLoadReturns)
         EXPECT_EQ(download->targetURL(), row.url.trimmed());
     }
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(TavoURLDownloadTest, URLsUpToTheLengthLimitAreLoaded)
+{
+    server.route("/long", {200, "long"});
+    Reports reports;
+    auto download = start(reports, QStringLiteral(" ") + urlOfLength(TavoURLDownload::maximumURLLength) + "\n");
+    ASSERT_TRUE(EventLoopWait::until([&] { return reports.total() > 0; }));
+    EXPECT_EQ(reports.successes, 1);
+    EXPECT_EQ(reports.data, QByteArray("long"));
 }
 
 TEST_F(TavoURLDownloadTest, SurroundingWhiteSpaceIsTrimmed)
@@ -307,6 +339,23 @@ TEST_F(TavoURLDownloadTest, SixtySecondsOfSilenceOnTheClockFailTheLoad)
     EXPECT_EQ(reports.total(), 1);
 }
 
+TEST_F(TavoURLDownloadTest, ATricklingBodyFailsAtTheDeadline)
+{
+    server.route("/trickle", HttpFixtureServer::Reply(200, QByteArray(100000, 'x')).trickled(0.02));
+    Reports reports;
+    auto download = start(reports, server.url("/trickle"));
+    // Each step ends well within the idle time-out of the last byte.
+    for (double step : {50.0, 50.0, 19.9}) {
+        const qsizetype received = download->data()->size();
+        ASSERT_TRUE(EventLoopWait::until([&] { return download->data() && download->data()->size() > received; }));
+        clock.advance(step);
+        ASSERT_EQ(reports.total(), 0);
+    }
+    clock.advance(0.1);
+    EXPECT_EQ(reports.failures, 1);
+    EXPECT_EQ(reports.errorCode, -4);
+}
+
 TEST_F(TavoURLDownloadTest, BodiesBeyondTheCapFail)
 {
     const qint64 cap = TavoURLDownload::maximumBodySize;
@@ -321,6 +370,41 @@ TEST_F(TavoURLDownloadTest, BodiesBeyondTheCapFail)
     EXPECT_EQ(atCap.data->size(), cap);
     EXPECT_EQ(overCap.failures, 1);
     EXPECT_EQ(overCap.errorCode, -4);
+}
+
+TEST_F(TavoURLDownloadTest, QuittingWithADownloadInFlightLeavesNothingBehind)
+{
+    server.route("/static/iphone/i18n/20090617/de.strings", HttpFixtureServer::Reply(200, "\"a\" = \"b\";").held());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TAVO_STATIC_URL"), server.url(""));
+    environment.insert(QStringLiteral("BOING_DOCUMENTS_DIR"), documentsPath());
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=TavoURLDownloadQuit.*")});
+    ASSERT_TRUE(EventLoopWait::until([&] { return server.requestCount() == 1; }, 120000));
+    writeFile(QDir(documentsPath()).filePath(QStringLiteral("quit")), {});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const std::string output = (child.readAllStandardOutput() + child.readAllStandardError()).toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output; // a leak found at exit makes it non-zero under ASan
+    EXPECT_THAT(output, HasSubstr("[  PASSED  ] 1 test."));
+    EXPECT_THAT(output, Not(HasSubstr("Sanitizer")));
+}
+
+// Run only by the test above, in a process of its own: starts the
+// localizer's table download and, once told to, returns while it runs, so
+// that the program quits with the download in flight.
+TEST(TavoURLDownloadQuit, DISABLED_QuitDuringTheTableDownload)
+{
+    // The parent's documents folder, where the quit signal appears; the
+    // platform reads no environment, so the test hands it down.
+    Paths::setDocumentsDirectory(qEnvironmentVariable("BOING_DOCUMENTS_DIR"));
+    Defaults::standard().setObject(QVariantList{QStringLiteral("de")}, QStringLiteral("AppleLanguages"));
+    TavoLocalizer::resetForTesting();
+    TavoLocalizer::sharedLocalizer().downloadResourcesIfNecessary();
+    const QString quitSignal = QDir(Paths::documentsDirectory()).filePath(QStringLiteral("quit"));
+    ASSERT_TRUE(EventLoopWait::until([&] { return QFile::exists(quitSignal); }, 120000));
 }
 
 } // namespace

@@ -139,6 +139,10 @@ void HttpFixtureServer::handle(const httplib::Request& request, httplib::Respons
     response.status = reply->status;
     for (const auto& [name, value] : reply->headers)
         response.set_header(name, value);
+    if (reply->trickleSeconds > 0) {
+        trickle(*reply, response);
+        return;
+    }
     const std::string body = reply->body.toStdString();
     if (!reply->dropAfterBytes) {
         response.set_content(body, reply->contentType);
@@ -151,4 +155,23 @@ void HttpFixtureServer::handle(const httplib::Request& request, httplib::Respons
                                           sink.write(body.data() + offset, sent - offset);
                                       return false; // closes the connection short of the announced length
                                   });
+}
+
+void HttpFixtureServer::trickle(const Reply& reply, httplib::Response& response)
+{
+    const std::string body = reply.body.toStdString();
+    const auto interval = std::chrono::duration<double>(reply.trickleSeconds);
+    response.set_chunked_content_provider(reply.contentType, [this, body, interval](std::size_t offset,
+                                                                                   httplib::DataSink& sink) {
+        if (offset >= body.size()) {
+            sink.done();
+            return true;
+        }
+        if (offset > 0) {
+            std::unique_lock lock(m_mutex);
+            if (m_released.wait_for(lock, interval, [this] { return m_releasedOrStopping; }))
+                return false; // closes the connection
+        }
+        return sink.write(body.data() + offset, 1);
+    });
 }

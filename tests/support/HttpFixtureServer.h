@@ -53,6 +53,11 @@ public:
             dropAfterBytes = bytes;
             return *this;
         }
+        Reply& trickled(double secondsPerByte)
+        {
+            trickleSeconds = secondsPerByte;
+            return *this;
+        }
 
         int status;
         QByteArray body;
@@ -66,6 +71,9 @@ public:
         // Send the status, the headers (announcing the whole body) and this
         // many body bytes, then close the connection.
         std::optional<std::size_t> dropAfterBytes;
+        // Send the body in chunks of one byte, this many real seconds apart,
+        // until it is sent or release() is called or the server stops.
+        double trickleSeconds = 0;
     };
 
     struct Request {
@@ -101,6 +109,7 @@ private:
     void handle(const httplib::Request& request, httplib::Response& response);
     void record(const httplib::Request& request);
     void waitBeforeAnswering(const Reply& reply);
+    void trickle(const Reply& reply, httplib::Response& response);
 
     std::string m_host;
     std::unique_ptr<httplib::Server> m_server;
