@@ -9,7 +9,7 @@
 #include "platform/view/Touch.h"
 #include "platform/view/TouchSet.h"
 #include "tavo/ads/TavoAd.h"
-#include "tavo/ads/TavoController.h"
+#include "tavo/banner/TavoBannerDelegate.h"
 #include "tavo/service/TavoLocalizer.h"
 
 #include <QPainter>
@@ -265,6 +265,6 @@ void TavoOldSchoolSingleAdView::clickDidHappen()
         records.append(record);
     const JSONValue data = JSONValue::object({{QStringLiteral("interactions"), JSONValue::array(records)}});
     m_storedTouches.reset();
-    if (const std::shared_ptr<TavoController> controller = this->controller())
+    if (const std::shared_ptr<TavoBannerDelegate> controller = this->controller())
         controller->click(*this, data);
 }

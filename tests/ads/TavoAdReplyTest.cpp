@@ -5,6 +5,7 @@
 #include "platform/core/RunLoop.h"
 #include "service/QtPrinters.h"
 #include "support/EventLoopWait.h"
+#include "tavo/ads/TavoAdRequest.h"
 #include "tavo/service/TavoImageCache.h"
 
 #include <QImage>
@@ -128,14 +129,14 @@ TEST_F(TavoAdReplyTest, FieldsAreTakenFromTheReply)
     ASSERT_EQ(reports->loads, 1);
     EXPECT_EQ(ad->text(), "Boing Pro: 200 more sounds");
     EXPECT_EQ(ad->action(), "canvas");
-    EXPECT_EQ(ad->actionImageName(), "link");
+    EXPECT_EQ(ad->reply().actionImageName(), "link");
     EXPECT_EQ(ad->userString(), "Boing Pro");
-    EXPECT_EQ(ad->jsonpUrl(), "http://x.test/c");
+    EXPECT_EQ(ad->reply().jsonpUrl(), "http://x.test/c");
     EXPECT_EQ(ad->suggestionUrl(), "http://x.test/s");
     EXPECT_EQ(ad->searchPlaceholder(), "Find a sound");
     EXPECT_EQ(ad->searchHelpURL(), "http://x.test/help");
-    EXPECT_EQ(ad->accountingPixelUrl(), "http://x.test/p");
-    EXPECT_EQ(ad->trackingPixelUrl(), std::nullopt) << "an empty pixel URL is none";
+    EXPECT_EQ(ad->reply().accountingPixelUrl(), "http://x.test/p");
+    EXPECT_EQ(ad->reply().trackingPixelUrl(), std::nullopt) << "an empty pixel URL is none";
     EXPECT_EQ(ad->userImage().size(), QSizeF(38, 38));
     EXPECT_EQ(ad->actionImage().size(), QSizeF(20, 20));
     EXPECT_TRUE(TavoImageCache::sharedCache().imageIsInCache(QStringLiteral("link")));
@@ -187,14 +188,14 @@ TEST_F(TavoAdReplyTest, ImagePathsStayOnTheStaticContentHost)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
-        const QUrl url(TavoAd::staticContentURLForPath(row.path));
+        const QUrl url(TavoAdRequest::staticContentURLForPath(row.path));
         EXPECT_EQ(url.scheme(), "http");
         EXPECT_EQ(url.host(), base.host());
         EXPECT_EQ(url.port(), base.port());
         EXPECT_EQ(url.userInfo(), "");
         EXPECT_EQ(url.path(QUrl::FullyEncoded), row.expectedPath);
     }
-    EXPECT_EQ(QUrl(TavoAd::staticContentURLForPath("/a b.png?size=2#top")).query(), "size=2");
+    EXPECT_EQ(QUrl(TavoAdRequest::staticContentURLForPath("/a b.png?size=2#top")).query(), "size=2");
 
     // The whole way: the image is asked of the static-content host.
     server.route("/@evil.test/x", {200, png(38, 38)});

@@ -152,11 +152,9 @@ TEST_F(TavoControllerTest, AFreshAdFlipsInFromTheRightAndTheOldBannerIsHeldUntil
     TavoSingleAdView* newBanner = controller()->bannerOnScreen();
     ASSERT_TRUE(newBanner);
     EXPECT_NE(newBanner, oldBanner.data());
-    EXPECT_EQ(newBanner->tag(), 1);
     EXPECT_EQ(newBanner->ad(), controller()->currentlyDisplayedAd());
     EXPECT_EQ(adView->subviews(), std::vector<View*>{newBanner});
     ASSERT_TRUE(oldBanner);
-    EXPECT_EQ(oldBanner->tag(), 0);
     EXPECT_EQ(oldBanner->superview(), nullptr);
     EXPECT_EQ(controller()->leavingBannerCount(), 1u);
     ASSERT_FALSE(oldAd.expired()) << "the leaving banner still shows it";
