@@ -3,8 +3,8 @@
 // query text. The first byte picks the function, the rest is UTF-8 text.
 // Each result must keep its promise whatever the text: an image path stays
 // on the static-content host, a cleaned store link is a plain http address
-// on the store's main host, escaped query values hold only URL characters
-// and decode back to the text.
+// on the store's main host, escaped query values hold only URL characters,
+// none that separates parameters, and decode back to the text.
 #include "tavo/ads/TavoAdRequest.h"
 #include "tavo/service/TavoConfiguration.h"
 #include "tavo/service/TavoITunesURLCleaner.h"
@@ -46,6 +46,7 @@ void queryText(const QString& text)
     for (QChar c : escaped) {
         const char16_t u = c.unicode();
         check(u > 0x20 && u < 0x7f && u != '"' && u != '<' && u != '>' && u != '#' && u != ' ');
+        check(u != '&' && u != '=' && u != '+' && u != '?'); // a value never splits the query
     }
     check(QByteArray::fromPercentEncoding(escaped.toLatin1()) == text.toUtf8());
 }

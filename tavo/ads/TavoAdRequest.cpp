@@ -154,7 +154,7 @@ QString TavoAdRequest::escapedQueryKey(const QString& text)
 
 QString TavoAdRequest::escapedQueryValue(const QString& text)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, keepInKeys));
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, keepInValues));
 }
 
 const QStringList& TavoAdRequest::browserIcons()
@@ -171,7 +171,13 @@ QString TavoAdRequest::browserIconURL(const QString& name)
 
 QString TavoAdRequest::actionIconURL(const QString& name)
 {
-    return TavoConfiguration::staticContentURL() + TavoConfiguration::actionIconsPath + name + QStringLiteral(".png");
+    // The name comes from the ad server: pasted as it stands, "../x" would
+    // climb out of the folder, "a/b" reach into a sub-folder, "x?y" start a
+    // query and "..%2Fx" turn into "../x" on a server that decodes paths.
+    // With ".png" after it the segment is never "." or "..".
+    const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(name));
+    return TavoConfiguration::staticContentURL() + TavoConfiguration::actionIconsPath + segment
+        + QStringLiteral(".png");
 }
 
 QString TavoAdRequest::staticContentURLForPath(const QString& path)

@@ -45,14 +45,18 @@ public:
     // "d[coord]") stay as they are. Text beyond ASCII is sent as the
     // percent-escaped bytes of its UTF-8 form.
     static QString escapedQueryKey(const QString& text);
-    // A value made safe for a query, as a key.
+    // A value made safe for a query: as a key, and "&", "=", "+" and "?"
+    // escaped too, so that text from the publisher can never split into
+    // further parameters or change its own meaning.
     static QString escapedQueryValue(const QString& text);
 
     // The icons of the embedded browser's toolbar, prefetched into the image
     // cache before the ad request goes out.
     static const QStringList& browserIcons();
     static QString browserIconURL(const QString& name);
-    // The action icon of that name.
+    // The action icon of that name: the name percent-encoded as one path
+    // segment ("/", "?", "#", "%" and everything else but letters, digits
+    // and "-._~" escaped), so the request stays in the icons' folder.
     static QString actionIconURL(const QString& name);
     // The ad's image URL for a "204" path: the path (with any query) on the
     // static-content host. Whatever the path holds, the host stays that of

@@ -204,6 +204,40 @@ TEST_F(TavoAdReplyTest, ImagePathsStayOnTheStaticContentHost)
     EXPECT_THAT(imagePaths(), Contains("/@evil.test/x"));
 }
 
+TEST_F(TavoAdReplyTest, ActionIconNamesStayOneSegmentInTheIconFolder)
+{
+    const QString folder = server.url("/static/iphone/img/");
+    struct Row {
+        int line;
+        QString name;
+        QString segment;
+    };
+    const Row rows[] = {
+        {__LINE__, "url", "url"},
+        {__LINE__, "../../x", "..%2F..%2Fx"}, // pasted, it asks for /x.png
+        {__LINE__, "a/b", "a%2Fb"},           // a sub-folder
+        {__LINE__, "x?y=1", "x%3Fy%3D1"},     // a query, and ".png" lost
+        {__LINE__, "x#y", "x%23y"},           // a fragment
+        {__LINE__, "..%2Fx", "..%252Fx"},     // "../x" on a server that decodes paths
+        {__LINE__, "..", ".."},               // "...png" is no dot segment
+        {__LINE__, QString::fromUtf8("café 1"), "caf%C3%A9%201"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        const QString url = TavoAdRequest::actionIconURL(row.name);
+        EXPECT_EQ(url, folder + row.segment + ".png");
+        EXPECT_EQ(QUrl(url).path(QUrl::FullyEncoded), "/static/iphone/img/" + row.segment + ".png");
+    }
+
+    // The whole way: the server is asked for one segment in the folder.
+    loadAd(R"({"6":"url","jsonp_url":"/c","text":"t","18":"../../x","204":"/img/ad.png"})");
+    const std::vector<HttpFixtureServer::Request> seen = server.requests();
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const HttpFixtureServer::Request& request) {
+        return request.target == "/static/iphone/img/..%2F..%2Fx.png";
+    }));
+    EXPECT_EQ(reports->failures, 1) << "the server has no such icon";
+}
+
 TEST_F(TavoAdReplyTest, PixelsAreFetchedOnceAndKeepTheAdAlive)
 {
     server.route("/pixel/cpm", HttpFixtureServer::Reply(200, "x").held());

@@ -133,7 +133,8 @@ TEST_F(TavoAdRequestTest, QueryEscaping)
     };
     const Row rows[] = {
         {__LINE__, "free sounds", "free%20sounds", "free%20sounds"},
-        {__LINE__, "a&b=c?d+e", "a&b=c?d+e", "a&b=c?d+e"},
+        // what separates or encodes parameters stays in keys only
+        {__LINE__, "a&b=c?d+e", "a&b=c?d+e", "a%26b%3Dc%3Fd%2Be"},
         {__LINE__, "/:@!$'()*,;[]", "/:@!$'()*,;[]", "/:@!$'()*,;[]"}, // the other reserved characters stay
         {__LINE__, "d[coord]", "d[coord]", "d[coord]"},
         {__LINE__, "100% \"loud\" <now>", "100%25%20%22loud%22%20%3Cnow%3E", "100%25%20%22loud%22%20%3Cnow%3E"},
@@ -153,7 +154,28 @@ TEST_F(TavoAdRequestTest, QueryEscaping)
 
     EXPECT_EQ(TavoAdRequest::queryStringFromDictionary({}), "");
     EXPECT_EQ(TavoAdRequest::queryStringFromDictionary({{"k", "a b"}, {"d[pc]", "x&y"}, {"s", ""}}),
-              "k=a%20b&d[pc]=x&y&s=");
+              "k=a%20b&d[pc]=x%26y&s=");
+}
+
+TEST_F(TavoAdRequestTest, PublisherTextCannotAddParameters)
+{
+    // A search text made to look like more parameters stays one value: the
+    // server must not turn it into a test ad with an "sms" action.
+    cacheBrowserIcons();
+    publisher.search = "drums&m=test&test_action=sms";
+    publisher.keywordsAnswer = "a+b=c#d";
+    serveReply("{}");
+    requestAndWait(makeAd());
+
+    const std::vector<HttpFixtureServer::Request> seen = server.requests();
+    auto sent = std::find_if(seen.begin(), seen.end(), [](const auto& r) { return r.path == "/ad_source.php"; });
+    ASSERT_NE(sent, seen.end());
+    const QUrlQuery query(QString::fromStdString(sent->query));
+    EXPECT_EQ(query.queryItemValue("search", QUrl::FullyDecoded), "drums&m=test&test_action=sms");
+    EXPECT_EQ(query.queryItemValue("k", QUrl::FullyDecoded), "a+b=c#d");
+    EXPECT_FALSE(query.hasQueryItem("m"));
+    EXPECT_FALSE(query.hasQueryItem("test_action"));
+    EXPECT_EQ(query.queryItems().size(), request().buildParams().size()) << sent->query;
 }
 
 TEST_F(TavoAdRequestTest, TheQueryReachesTheServerAsBuilt)
@@ -172,7 +194,7 @@ TEST_F(TavoAdRequestTest, TheQueryReachesTheServerAsBuilt)
     ASSERT_NE(sent, seen.end());
     EXPECT_EQ(sent->method, "GET");
     EXPECT_EQ(sent->query, built.toStdString());
-    EXPECT_THAT(sent->query, HasSubstr("k=free%20sounds%20&%20more"));
+    EXPECT_THAT(sent->query, HasSubstr("k=free%20sounds%20%26%20more"));
     EXPECT_THAT(sent->query, HasSubstr("d[pc]=100%25"));
     EXPECT_EQ(sent->header("X-TAVO-ISU"), Device::current().uniqueIdentifier()->toStdString());
 }
