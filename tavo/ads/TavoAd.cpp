@@ -296,8 +296,10 @@ void TavoAd::clickWithData(const std::optional<JSONValue>& data)
             return;
         }
     }
+    // The report holds the ad: its answer must reach the controller even
+    // when the banner showing the ad is swapped out and gone meanwhile.
     addDownload(m_reply.jsonpUrl().value_or(QString()), clickIdentifier, body, &TavoAd::clickReportDidLoad,
-                &TavoAd::clickReportDidFail);
+                &TavoAd::clickReportDidFail, Hold::Strongly);
 }
 
 void TavoAd::clickReportDidLoad(TavoURLDownload& download)

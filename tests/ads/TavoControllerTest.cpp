@@ -300,28 +300,38 @@ TEST_F(TavoControllerTest, ClicksReportThenFollowTheActionAndTheAnswer)
     }
 }
 
-TEST_F(TavoControllerTest, AClickAnsweredAfterTheBannerWasSwappedRunsItsActionButLeavesTheNewBannerAlone)
+TEST_F(TavoControllerTest, AClickAnsweredAfterItsBannerHasFlippedOutAndGoneStillRunsItsAction)
 {
     showFirstAd(textReply("First", "sms"));
-    TavoSingleAdView* first = controller()->bannerOnScreen();
-    serveClickRedirect("sms:5550123");
+    const QPointer<TavoSingleAdView> first = controller()->bannerOnScreen();
+    ASSERT_TRUE(first);
+    const std::weak_ptr<TavoAd> clicked = first->ad();
     server.route("/click", HttpFixtureServer::Reply(200, R"({"redirect_url":"sms:5550123"})").held());
     controller()->click(*first);
-    const std::shared_ptr<TavoAd> clicked = first->ad();
     ASSERT_TRUE(waitFor([&] { return requestCount("/click") == 1; }));
 
+    // The fresh ad flips in and the flip ends while the server still holds
+    // the answer: the clicked ad's banner is gone, and nothing here holds the ad.
     serveReply(textReply("Second"));
     ASSERT_TRUE(refresh());
     TavoSingleAdView* second = controller()->bannerOnScreen();
-    ASSERT_NE(second, first);
-    const qsizetype openedBefore = Application::sharedApplication().openedURLs().size();
+    ASSERT_NE(second, first.data());
+    advance(TavoController::newAdAnimationDuration + 0.1);
+    ASSERT_FALSE(first) << "the flip has ended and the old banner is gone";
+    EXPECT_EQ(controller()->leavingBannerCount(), 0u);
+
+    Application& application = Application::sharedApplication();
+    const qsizetype openedBefore = application.openedURLs().size();
     server.release();
-    ASSERT_TRUE(waitFor([&] { return clicked->state() == TavoAd::State::Ready; }));
-    EXPECT_THAT(Application::sharedApplication().openedURLs().mid(openedBefore), ElementsAre(QUrl("sms:5550123")));
+    ASSERT_TRUE(waitFor([&] { return application.openedURLs().size() > openedBefore; }))
+        << "the server counted the click: its action must run";
+    EXPECT_THAT(application.openedURLs().mid(openedBefore), ElementsAre(QUrl("sms:5550123")));
     advance(2);
-    EXPECT_TRUE(second->isUserInteractionEnabled());
+    EXPECT_TRUE(second->isUserInteractionEnabled()) << "the new banner's look is not touched";
     EXPECT_FALSE(second->isRemoveSpinnerRequested());
     EXPECT_EQ(second->spinner(), nullptr);
+    RunLoop::drainPosted();
+    EXPECT_TRUE(clicked.expired()) << "let go once its answer has been handled";
 }
 
 TEST_F(TavoControllerTest, AClickReportThatFailsAtOnceStillShowsThePulseAndSpinnerAndRestores)
