@@ -7,6 +7,7 @@
 #include "service/QtPrinters.h"
 #include "tavo/ads/TavoController.h"
 #include "tavo/ads/TavoViewInternal.h"
+#include "tavo/banner/TavoOldSchoolSingleAdView.h"
 #include "tavo/banner/TavoSingleAdView.h"
 
 #include <QPointer>
@@ -170,6 +171,31 @@ TEST_F(TavoControllerTest, AFreshAdFlipsInFromTheRightAndTheOldBannerIsHeldUntil
     EXPECT_TRUE(oldAd.expired());
     EXPECT_EQ(controller()->leavingBannerCount(), 0u);
     EXPECT_FALSE(adView->layer()->presentation().flip);
+}
+
+TEST_F(TavoControllerTest, EachKindOfAdIsShownByTheBannerRegisteredForIt)
+{
+    // Search ads show as classic banners until a view of their own is
+    // registered for them; then that view shows them, and only them.
+    serveReply(R"({"6":"url","jsonp_url":"/click","text":"Find a sound","18":"search","204":"/img/ad.png","20":1})");
+    makeView();
+    controller()->bannerFactory().registerKind(TavoBannerFactory::Kind::Search,
+                                               [](const std::shared_ptr<TavoAd>& ad, const QRectF& frame) {
+                                                   auto banner = std::make_unique<TavoSingleAdView>(frame);
+                                                   banner->setAd(ad);
+                                                   return banner;
+                                               });
+    ASSERT_TRUE(waitFor([&] { return viewPublisher.outcomes() > 0; }));
+    TavoSingleAdView* search = controller()->bannerOnScreen();
+    ASSERT_TRUE(search);
+    EXPECT_FALSE(qobject_cast<TavoOldSchoolSingleAdView*>(search));
+    EXPECT_EQ(search->ad(), controller()->currentlyDisplayedAd());
+    EXPECT_EQ(search->controller(), controller());
+    EXPECT_EQ(search->frame(), adView->bounds());
+
+    serveReply(textReply("Boing Pro"));
+    ASSERT_TRUE(refresh());
+    EXPECT_TRUE(qobject_cast<TavoOldSchoolSingleAdView*>(controller()->bannerOnScreen()));
 }
 
 TEST_F(TavoControllerTest, FreshAdsThatFailOrAreAbandonedLeaveTheBannerAlone)
