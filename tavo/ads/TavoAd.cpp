@@ -98,8 +98,7 @@ void TavoAd::addDownload(const QString& url, const QString& identifier, const st
 void TavoAd::finishDownload(TavoURLDownload& download, Handler handler)
 {
     // Whatever the outcome and whatever the handler does, the download is
-    // no longer running.
-    RunLoop::keepAliveUntilEndOfTurn(shared_from_this());
+    // no longer running. The selector that called here holds the ad.
     const std::shared_ptr<TavoURLDownload> finished = download.shared_from_this();
     m_activeDownloads.erase(finished);
     m_pixelDownloads.erase(finished);
