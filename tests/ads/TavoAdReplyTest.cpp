@@ -324,6 +324,23 @@ TEST_F(TavoAdReplyTest, ClicksAreReportedAndAnswered)
     }
 }
 
+TEST_F(TavoAdReplyTest, EveryClickReportIsAnsweredAndLeavesTheRunningDownloads)
+{
+    // The second report is answered after the first has put the ad back to
+    // Ready: it must still be handled, not left behind among the downloads.
+    QByteArray reply = R"({"6":"url","jsonp_url":"CLICK","text":"t","204":"/img/ad.png"})";
+    auto ad = loadAd(reply.replace("CLICK", server.url("/click").toUtf8()));
+    ASSERT_EQ(reports->loads, 1);
+    server.route("/click", {200, R"({"redirect_url":"http://x.test/landing"})"});
+    ad->click();
+    ad->click();
+    EXPECT_EQ(ad->activeDownloadCount(), 2u);
+    ASSERT_TRUE(EventLoopWait::until([&] { return reports->clickOutcomes() == 2; }));
+    EXPECT_EQ(reports->clickSuccesses, 2);
+    EXPECT_EQ(ad->activeDownloadCount(), 0u);
+    EXPECT_EQ(ad->state(), State::Ready);
+}
+
 TEST_F(TavoAdReplyTest, AnAdGoneWhileItsReplyIsParsedIsNotCalled)
 {
     // A large reply keeps the parse thread busy long enough to drop the ad
