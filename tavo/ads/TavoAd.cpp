@@ -85,11 +85,11 @@ std::shared_ptr<TavoURLDownload> TavoAd::makeDownload(const QString& identifier,
 }
 
 void TavoAd::addDownload(const QString& url, const QString& identifier, const std::optional<QByteArray>& body,
-                         Handler succeeded, Handler failed, Hold hold)
+                         Handler succeeded, Handler failed)
 {
     if (m_downloadsReleased)
         return;
-    std::shared_ptr<TavoURLDownload> download = makeDownload(identifier, succeeded, failed, hold);
+    std::shared_ptr<TavoURLDownload> download = makeDownload(identifier, succeeded, failed, Hold::Weakly);
     // Kept before loading: a URL that forms no URL fails inside the load.
     m_activeDownloads.insert(download);
     download->loadContentsOfURLAtString(url, body);
@@ -295,10 +295,8 @@ void TavoAd::clickWithData(const std::optional<JSONValue>& data)
             return;
         }
     }
-    // The report holds the ad: its answer must reach the controller even
-    // when the banner showing the ad is swapped out and gone meanwhile.
     addDownload(m_reply.jsonpUrl().value_or(QString()), clickIdentifier, body, &TavoAd::clickReportDidLoad,
-                &TavoAd::clickReportDidFail, Hold::Strongly);
+                &TavoAd::clickReportDidFail);
 }
 
 void TavoAd::clickReportDidLoad(TavoURLDownload& download)

@@ -38,11 +38,9 @@ class TavoURLDownload;
 // shows or loads. delegate and adDelegate are not owned: the publisher
 // delegate is a plain pointer that the controller clears on every ad it
 // lets go; the adDelegate is a weak reference, so an ad that outlives its
-// controller reports to nobody. A click report or a tracking pixel still
-// loading keeps the ad alive, so that a click answered after the banner
-// was swapped out still reaches the controller and its action runs. Other
-// downloads are owned by the ad: when it goes away they are cancelled and
-// nothing more is reported. Main thread only, except the parse of the
+// controller reports to nobody. A tracking pixel still loading keeps the ad
+// alive. Other downloads are owned by the ad: when it goes away they are
+// cancelled and nothing more is reported. Main thread only, except the parse of the
 // reply, which touches no field.
 class TavoAd : public std::enable_shared_from_this<TavoAd> {
 public:
@@ -133,9 +131,9 @@ private:
     enum class Hold { Weakly, Strongly };
     std::shared_ptr<TavoURLDownload> makeDownload(const QString& identifier, Handler succeeded, Handler failed,
                                                   Hold hold);
-    // Starts a download kept among the active ones.
+    // Starts a download kept among the active ones, owned by the ad.
     void addDownload(const QString& url, const QString& identifier, const std::optional<QByteArray>& body,
-                     Handler succeeded, Handler failed, Hold hold = Hold::Weakly);
+                     Handler succeeded, Handler failed);
     void finishDownload(TavoURLDownload& download, Handler handler);
 
     // Request chain.

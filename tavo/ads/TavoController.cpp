@@ -10,6 +10,7 @@
 #include "tavo/banner/TavoSingleAdView.h"
 #include "tavo/service/TavoITunesURLCleaner.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -39,6 +40,8 @@ TavoController::~TavoController()
 {
     releaseAd(m_currentlyDisplayedAd);
     releaseAd(m_loadingAd);
+    for (const auto& ad : m_adsReportingClicks)
+        ad->setDelegate(nullptr);
     for (const auto& cleaner : m_cleaners)
         cleaner->cancel();
 }
@@ -215,7 +218,18 @@ void TavoController::dispatchClick(TavoSingleAdView& view, const std::optional<J
     // The pulse starts before the report: a report that fails at once then
     // finds it running and restores the banner once the spinner is up.
     view.animateForClick();
+    // Held until answered: the banner, and with it the ad, may be swapped
+    // out and gone before the server answers, and the action must still run.
+    m_adsReportingClicks.insert(ad);
     ad->clickWithData(data);
+}
+
+void TavoController::releaseClickedAd(TavoAd& ad)
+{
+    const auto held = std::find_if(m_adsReportingClicks.begin(), m_adsReportingClicks.end(),
+                                   [&ad](const std::shared_ptr<TavoAd>& clicked) { return clicked.get() == &ad; });
+    if (held != m_adsReportingClicks.end())
+        m_adsReportingClicks.erase(held); // the ad keeps itself alive through this turn
 }
 
 void TavoController::restoreAdAfterClickAnimationIfPossibleForAd(TavoAd& ad)
@@ -227,15 +241,22 @@ void TavoController::restoreAdAfterClickAnimationIfPossibleForAd(TavoAd& ad)
 
 void TavoController::clickDidSucceed(TavoAd& ad, const std::optional<JSONValue>& response)
 {
+    releaseClickedAd(ad);
     restoreAdAfterClickAnimationIfPossibleForAd(ad);
     try {
         performClickAction(ad, response);
     } catch (const std::exception&) {
-        clickDidFail(ad);
+        clickActionDidFail(ad);
     }
 }
 
 void TavoController::clickDidFail(TavoAd& ad)
+{
+    releaseClickedAd(ad);
+    clickActionDidFail(ad);
+}
+
+void TavoController::clickActionDidFail(TavoAd& ad)
 {
     restoreAdAfterClickAnimationIfPossibleForAd(ad);
 }

@@ -39,7 +39,8 @@ class View;
 // here until the flip has ended.
 //
 // Ownership: the ad view owns its controller (a shared_ptr, so that ads and
-// banners can point back weakly); the controller points at the view and the
+// banners can point back weakly); an ad whose click report is still out is
+// held here until it is answered, even when its banner has gone; the controller points at the view and the
 // publisher without owning them. The publisher may drop the ad view, and
 // with it the controller, inside didReceiveAd() or didFailToReceiveAd():
 // the controller keeps itself alive through the call and touches no view
@@ -116,6 +117,8 @@ private:
     void newAdAnimationDidStop(TavoSingleAdView* leaving);
     void firstAdDidFail();
     void dispatchClick(TavoSingleAdView& view, const std::optional<JSONValue>& data);
+    void releaseClickedAd(TavoAd& ad);
+    void clickActionDidFail(TavoAd& ad);
     void performClickAction(TavoAd& ad, const std::optional<JSONValue>& response);
     static void openURL(const std::optional<QUrl>& url);
     static void releaseAd(std::shared_ptr<TavoAd>& ad);
@@ -128,6 +131,8 @@ private:
     TavoBannerFactory m_bannerFactory;
     QPointer<TavoSingleAdView> m_bannerOnScreen;
     std::vector<std::unique_ptr<TavoSingleAdView>> m_leavingBanners;
+    // Ads whose click report is still out, once for each report.
+    std::multiset<std::shared_ptr<TavoAd>> m_adsReportingClicks;
     std::set<std::shared_ptr<TavoITunesURLCleaner>> m_cleaners;
     bool m_startingFirstAd = false;
 };
