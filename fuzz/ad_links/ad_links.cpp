@@ -3,9 +3,9 @@
 // query text. The first byte picks the function, the rest is UTF-8 text.
 // Each result must keep its promise whatever the text: an image path stays
 // on the static-content host, a cleaned store link is a plain http address
-// on the store's main host, escaped query text holds only URL characters
-// and decodes back to the text.
-#include "tavo/ads/TavoAd.h"
+// on the store's main host, escaped query values hold only URL characters,
+// none that separates parameters, and decode back to the text.
+#include "tavo/ads/TavoAdRequest.h"
 #include "tavo/service/TavoConfiguration.h"
 #include "tavo/service/TavoITunesURLCleaner.h"
 #include "tavo/service/TavoStoreHosts.h"
@@ -27,7 +27,7 @@ void check(bool promise)
 void imagePath(const QString& text)
 {
     const QUrl base(TavoConfiguration::staticContentURL());
-    const QUrl url(TavoAd::staticContentURLForPath(text));
+    const QUrl url(TavoAdRequest::staticContentURLForPath(text));
     check(url.scheme() == base.scheme() && url.host() == base.host() && url.port() == base.port());
     check(url.userInfo().isEmpty());
 }
@@ -42,10 +42,11 @@ void storeLink(const QString& text)
 
 void queryText(const QString& text)
 {
-    const QString escaped = TavoAd::escapedQueryText(text);
+    const QString escaped = TavoAdRequest::escapedQueryValue(text);
     for (QChar c : escaped) {
         const char16_t u = c.unicode();
         check(u > 0x20 && u < 0x7f && u != '"' && u != '<' && u != '>' && u != '#' && u != ' ');
+        check(u != '&' && u != '=' && u != '+' && u != '?'); // a value never splits the query
     }
     check(QByteArray::fromPercentEncoding(escaped.toLatin1()) == text.toUtf8());
 }

@@ -14,6 +14,10 @@ namespace {
 constexpr double unlimited = 1e6;
 // Tolerance so that a height of exactly n lines holds n lines.
 constexpr double fitTolerance = 0.01;
+// visiblePart(): the first guess of its length, and the characters kept
+// after the last shown line so that the line breaks do not change.
+constexpr qsizetype visiblePartGuess = 256;
+constexpr qsizetype lineBreakLookahead = 32;
 
 struct LaidOutText {
     std::unique_ptr<QTextLayout> layout;
@@ -97,6 +101,23 @@ QSizeF StringDrawing::sizeWithFont(const QString& text, const Font& font, const 
     const LaidOutText laidOut
         = layOut(text, font, constrainedSize.width(), constrainedSize.height(), Font::measuringDevice());
     return roundedUp(std::min(laidOut.width, constrainedSize.width()), laidOut.height);
+}
+
+QString StringDrawing::visiblePart(const QString& text, const Font& font, const QSizeF& constrainedSize)
+{
+    // Lays out ever longer starts of the text until the shown lines end well
+    // before the start's end.
+    for (qsizetype length = visiblePartGuess; length < text.size(); length *= 2) {
+        if (text.at(length - 1).isHighSurrogate())
+            ++length;
+        const QString part = text.left(length);
+        const LaidOutText laidOut = layOut(part, font, constrainedSize.width(), constrainedSize.height(),
+                                           Font::measuringDevice());
+        const QTextLine last = laidOut.layout->lineAt(laidOut.layout->lineCount() - 1);
+        if (last.textStart() + last.textLength() + lineBreakLookahead <= length)
+            return part;
+    }
+    return text;
 }
 
 QSizeF StringDrawing::drawAtPoint(QPainter& painter, const QString& text, const QPointF& point, const Font& font)

@@ -21,6 +21,12 @@ public:
     // lines that fit in the constrained height (at least one).
     static QSizeF sizeWithFont(const QString& text, const Font& font, const QSizeF& constrainedSize);
 
+    // The start of text that, wrapped to the constrained width, fills every
+    // line that fits in the constrained height: measured or drawn there, it
+    // gives what the whole text gives, and only it is laid out, however
+    // long the text. The whole text when it does not fill those lines.
+    static QString visiblePart(const QString& text, const Font& font, const QSizeF& constrainedSize);
+
     // Draws text on one line with its top left at point. Returns its size.
     static QSizeF drawAtPoint(QPainter& painter, const QString& text, const QPointF& point, const Font& font);
     // Draws text wrapped into rect, each line aligned horizontally as asked,

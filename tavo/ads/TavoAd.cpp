@@ -1,80 +1,27 @@
 #include "TavoAd.h"
 
 #include "TavoAdDelegate.h"
-#include "TavoClassRegistry.h"
+#include "TavoAdRequest.h"
 #include "TavoDelegate.h"
 
 #include "json/CJSONDeserializer.h"
 #include "json/CJSONSerializer.h"
-#include "platform/device/Device.h"
 #include "platform/base/Exception.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
-#include "tavo/service/TavoAppData.h"
-#include "tavo/service/TavoConfiguration.h"
 #include "tavo/service/TavoImageCache.h"
 #include "tavo/service/TavoLocalizer.h"
-#include "tavo/service/TavoLocationManager.h"
-#include "tavo/service/TavoPercentEscapes.h"
 #include "tavo/service/TavoURLDownload.h"
 
-#include <QUrl>
+#include <QThreadPool>
 
 namespace {
 
+const QString adRequestIdentifier = QStringLiteral("adRequest");
 const QString userImageIdentifier = QStringLiteral("userImage");
 const QString actionIconIdentifier = QStringLiteral("actionIcon");
+const QString clickIdentifier = QStringLiteral("click");
 const QString searchIconName = QStringLiteral("search");
-
-// Keys of the ad reply.
-const QString textKey = QStringLiteral("text");
-const QString actionKey = QStringLiteral("6");
-const QString actionImageNameKey = QStringLiteral("18");
-const QString userStringKey = QStringLiteral("8");
-const QString jsonpUrlKey = QStringLiteral("jsonp_url");
-const QString suggestionUrlKey = QStringLiteral("suggestion_url");
-const QString searchPlaceholderKey = QStringLiteral("21");
-const QString searchHelpURLKey = QStringLiteral("22");
-const QString bannerKey = QStringLiteral("banner");
-const QString imagePathKey = QStringLiteral("204");
-const QString searchMediumKey = QStringLiteral("20");
-const QString accountingPixelKey = QStringLiteral("cpm_url");
-const QString trackingPixelKey = QStringLiteral("tracking_pixel");
-const QString markupKey = QStringLiteral("markup");
-
-void setParameter(TavoAd::Parameters& parameters, const QString& key, const QString& value)
-{
-    for (auto& entry : parameters) {
-        if (entry.first == key) {
-            entry.second = value;
-            return;
-        }
-    }
-    parameters.append({key, value});
-}
-
-void setParameter(TavoAd::Parameters& parameters, const QString& key, const std::optional<QString>& value)
-{
-    if (value)
-        setParameter(parameters, key, *value);
-}
-
-// A reply value is kept only when it is a string: any other kind (a number,
-// null) counts as absent rather than being read as text.
-std::optional<QString> stringValue(const JSONValue& reply, const QString& key)
-{
-    const std::optional<JSONValue> value = reply.value(key);
-    if (!value || !value->isString())
-        return std::nullopt;
-    return value->toString();
-}
-
-std::optional<QString> nonEmpty(std::optional<QString> text)
-{
-    if (text && text->isEmpty())
-        return std::nullopt;
-    return text;
-}
 
 QString describe(const Image& image)
 {
@@ -86,6 +33,11 @@ QString describe(const Image& image)
 QString quoted(const std::optional<QString>& text)
 {
     return QStringLiteral("'%1'").arg(text.value_or(QStringLiteral("(null)")));
+}
+
+Image imageOf(const TavoURLDownload& download)
+{
+    return Image::imageWithData(download.data().value_or(QByteArray()));
 }
 
 } // namespace
@@ -102,19 +54,56 @@ TavoAd::TavoAd(std::int32_t format)
 
 TavoAd::~TavoAd()
 {
+    // A parse still running reaches the ad only through a weak reference.
     for (const auto& download : m_activeDownloads)
         download->cancel();
-    // The parse reads only its own copy of the data and reaches the ad
-    // through a weak reference; waiting for it keeps no thread behind.
-    if (m_parseThread.joinable())
-        m_parseThread.join();
 }
 
-const QStringList& TavoAd::browserIcons()
+// ---- Downloads ----
+
+std::shared_ptr<TavoURLDownload> TavoAd::makeDownload(const QString& identifier, Handler succeeded, Handler failed,
+                                                      Hold hold)
 {
-    static const QStringList names{QStringLiteral("back"), QStringLiteral("back_disable"), QStringLiteral("forward"),
-                                   QStringLiteral("forward_disable")};
-    return names;
+    std::shared_ptr<TavoURLDownload> download = TavoURLDownload::create();
+    download->setDelegate(this);
+    download->setIdentifier(identifier);
+    const auto completion = [this, hold](Handler handler) -> TavoURLDownload::Selector {
+        if (hold == Hold::Strongly) {
+            // Held until the download has finished: cancel() drops the selectors.
+            return [self = shared_from_this(), handler](TavoURLDownload& finished) {
+                self->finishDownload(finished, handler);
+            };
+        }
+        return [weakSelf = weak_from_this(), handler](TavoURLDownload& finished) {
+            if (const std::shared_ptr<TavoAd> self = weakSelf.lock())
+                self->finishDownload(finished, handler);
+        };
+    };
+    download->setSuccessSelector(completion(succeeded));
+    download->setFailureSelector(completion(failed));
+    return download;
+}
+
+void TavoAd::addDownload(const QString& url, const QString& identifier, const std::optional<QByteArray>& body,
+                         Handler succeeded, Handler failed)
+{
+    if (m_downloadsReleased)
+        return;
+    std::shared_ptr<TavoURLDownload> download = makeDownload(identifier, succeeded, failed, Hold::Weakly);
+    // Kept before loading: a URL that forms no URL fails inside the load.
+    m_activeDownloads.insert(download);
+    download->loadContentsOfURLAtString(url, body);
+}
+
+void TavoAd::finishDownload(TavoURLDownload& download, Handler handler)
+{
+    // Whatever the outcome and whatever the handler does, the download is
+    // no longer running. The selector that called here holds the ad.
+    const std::shared_ptr<TavoURLDownload> finished = download.shared_from_this();
+    m_activeDownloads.erase(finished);
+    m_pixelDownloads.erase(finished);
+    (this->*handler)(download);
+    finished->cancel(); // drops the data and the selectors
 }
 
 // ---- Request chain ----
@@ -132,16 +121,28 @@ void TavoAd::loadBrowserIcons()
     m_state = State::LoadingBrowserIcons;
     const TavoImageCache& cache = TavoImageCache::sharedCache();
     bool started = false;
-    for (const QString& name : browserIcons()) {
+    for (const QString& name : TavoAdRequest::browserIcons()) {
         if (cache.browserIconIsInCache(name))
             continue;
         started = true;
-        addDownload(TavoConfiguration::staticContentURL() + QStringLiteral("/static/iphone/browser/%1.png").arg(name),
-                    name, std::nullopt);
+        addDownload(TavoAdRequest::browserIconURL(name), name, std::nullopt, &TavoAd::browserIconDidLoad,
+                    &TavoAd::downloadDidFailTheAd);
         if (m_state != State::LoadingBrowserIcons)
             return; // the download failed at once and failed the ad
     }
     if (!started)
+        browserIconsDidFinishLoading();
+}
+
+void TavoAd::browserIconDidLoad(TavoURLDownload& download)
+{
+    const Image icon = imageOf(download);
+    if (icon.isNull()) {
+        requestDidFail();
+        return;
+    }
+    TavoImageCache::sharedCache().storeBrowserIcon(icon.qImage(), download.identifier());
+    if (m_activeDownloads.empty())
         browserIconsDidFinishLoading();
 }
 
@@ -155,263 +156,19 @@ void TavoAd::requestAdFromServer()
 {
     if (m_state != State::BrowserIconsReady)
         return;
-    // A request whose parameters cannot be built still goes out, without them.
-    QString query;
-    try {
-        query = queryStringFromDictionary(buildParams());
-    } catch (const std::exception&) {
-    }
+    const QString url = TavoAdRequest(m_delegate, m_format).url();
     m_state = State::RequestSent;
-    addDownload(adServerEndpoint() + QLatin1Char('?') + query, std::nullopt, std::nullopt);
+    addDownload(url, adRequestIdentifier, std::nullopt, &TavoAd::adRequestDidLoad, &TavoAd::downloadDidFailTheAd);
 }
 
-QString TavoAd::adServerEndpoint() const
+void TavoAd::adRequestDidLoad(TavoURLDownload& download)
 {
-    if (m_delegate) {
-        if (std::optional<QString> endpoint = m_delegate->adserverEndpoint())
-            return *endpoint;
-    }
-    return TavoConfiguration::adServerURL();
+    loadAdWithData(download.data().value_or(QByteArray()));
 }
 
-TavoAd::Parameters TavoAd::buildParams()
+void TavoAd::downloadDidFailTheAd(TavoURLDownload&)
 {
-    if (!m_delegate)
-        throw Exception(Exception::genericName, QStringLiteral("The ad has no publisher delegate."));
-    const std::optional<QString> publisherId = m_delegate->publisherId();
-    if (!publisherId)
-        throw Exception(Exception::genericName, QStringLiteral("The publisher gave no publisher id."));
-
-    Parameters parameters;
-    setParameter(parameters, QStringLiteral("s"), *publisherId);
-    setParameter(parameters, QStringLiteral("f"), QStringLiteral("jsonp"));
-    setParameter(parameters, QStringLiteral("v"), QStringLiteral("95547963-zQRD-3835hr457hathp94"));
-    setParameter(parameters, QStringLiteral("ex"), QStringLiteral("1"));
-    setParameter(parameters, QStringLiteral("client_sdk"), QStringLiteral("1"));
-    setParameter(parameters, QStringLiteral("ad_type"),
-                 m_format != 0 ? QStringLiteral("full_screen") : QStringLiteral("bar"));
-    if (TavoClassRegistry::isClassPresent(QStringLiteral("ARRollerView")))
-        setParameter(parameters, QStringLiteral("pub_data[ar]"), QStringLiteral("1"));
-    if (TavoClassRegistry::isClassPresent(QStringLiteral("TapjoyConnect")))
-        setParameter(parameters, QStringLiteral("pub_data[tj]"), QStringLiteral("1"));
-    setParameter(parameters, QStringLiteral("isu"), TavoConfiguration::deviceIdentifier());
-
-    const TavoAppData& appData = TavoAppData::sharedAppData();
-    setParameter(parameters, QStringLiteral("pub_data[display_name]"), appData.bundleDisplayName());
-    setParameter(parameters, QStringLiteral("pub_data[name]"), appData.bundleName());
-    setParameter(parameters, QStringLiteral("pub_data[identifier]"), appData.bundleIdentifier());
-
-    if (m_delegate->useTestAd().value_or(false)) {
-        setParameter(parameters, QStringLiteral("m"), QStringLiteral("test"));
-        setParameter(parameters, QStringLiteral("test_action"), m_delegate->testAdAction());
-    }
-    for (const auto& [key, value] : userDemographicInfo())
-        setParameter(parameters, key, value);
-    setParameter(parameters, QStringLiteral("l"), TavoLocalizer::sharedLocalizer().preferredLanguage());
-    setParameter(parameters, QStringLiteral("search"), m_delegate->searchString());
-    setParameter(parameters, QStringLiteral("k"), m_delegate->keywords());
-    return parameters;
-}
-
-TavoAd::Parameters TavoAd::userDemographicInfo()
-{
-    Parameters info;
-    if (!m_delegate)
-        return info;
-    if (m_delegate->mayAskForLocation().value_or(false)) {
-        const TavoDelegate::LocationAnswer answer = m_delegate->location();
-        if (answer.isImplemented()) {
-            if (answer.location())
-                setParameter(info, QStringLiteral("d[coord]"), TavoLocationManager::stringForLocation(*answer.location()));
-        } else {
-            TavoLocationManager& manager = TavoLocationManager::sharedManager();
-            if (manager.locationServicesEnabled())
-                manager.updateIfAppropriate();
-            const std::optional<QString> locationString = manager.locationString();
-            const std::optional<Date> lastUpdated = manager.lastUpdated();
-            if (locationString && lastUpdated) {
-                setParameter(info, QStringLiteral("d[coord]"), *locationString);
-                setParameter(info, QStringLiteral("d[coord_timestamp]"),
-                             QString::asprintf("%f", lastUpdated->timeIntervalSince1970()));
-            }
-        }
-    }
-    setParameter(info, QStringLiteral("d[pc]"), m_delegate->postalCode());
-    setParameter(info, QStringLiteral("d[ac]"), m_delegate->areaCode());
-    setParameter(info, QStringLiteral("d[gender]"), m_delegate->gender());
-    // A calendar day, so no time zone can move it.
-    if (const std::optional<QDate> dateOfBirth = m_delegate->dateOfBirth(); dateOfBirth && dateOfBirth->isValid())
-        setParameter(info, QStringLiteral("d[dob]"), dateOfBirth->toString(QStringLiteral("yyyyMMdd")));
-    return info;
-}
-
-QString TavoAd::queryStringFromDictionary(const Parameters& parameters)
-{
-    QString query;
-    for (const auto& [key, value] : parameters) {
-        if (!query.isEmpty())
-            query += QLatin1Char('&');
-        query += escapedQueryText(key) + QLatin1Char('=') + escapedQueryText(value);
-    }
-    return query;
-}
-
-QString TavoAd::escapedQueryText(const QString& text)
-{
-    if (std::optional<QString> ascii = TavoPercentEscapes::addingPercentEscapes(text))
-        return *ascii;
-    // The ASCII escaping has no answer for other text; its UTF-8 bytes are
-    // what servers expect.
-    QString escaped;
-    for (const char byte : text.toUtf8()) {
-        const auto unit = static_cast<unsigned char>(byte);
-        if (unit < 0x80)
-            escaped += *TavoPercentEscapes::addingPercentEscapes(QString(QLatin1Char(byte)));
-        else
-            escaped += QStringLiteral("%%1").arg(unit, 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return escaped;
-}
-
-QString TavoAd::staticContentURLForPath(const QString& path)
-{
-    // The path is set into a URL of the static-content host instead of being
-    // glued to its text: glued, "@other.host/x" would make the host part a
-    // user name and send the request to other.host.
-    QUrl url(TavoConfiguration::staticContentURL());
-    QString pathPart = path.section(QLatin1Char('#'), 0, 0);
-    const qsizetype queryStart = pathPart.indexOf(QLatin1Char('?'));
-    if (queryStart >= 0) {
-        url.setQuery(pathPart.mid(queryStart + 1), QUrl::TolerantMode);
-        pathPart.truncate(queryStart);
-    }
-    if (!pathPart.startsWith(QLatin1Char('/')))
-        pathPart.prepend(QLatin1Char('/'));
-    QString basePath = url.path();
-    while (basePath.endsWith(QLatin1Char('/')))
-        basePath.chop(1);
-    url.setPath(basePath + pathPart, QUrl::TolerantMode);
-    return url.toString(QUrl::FullyEncoded);
-}
-
-// ---- Downloads ----
-
-void TavoAd::addDownload(const QString& url, const std::optional<QString>& identifier,
-                         const std::optional<QByteArray>& body)
-{
-    if (m_downloadsReleased)
-        return;
-    std::shared_ptr<TavoURLDownload> download = TavoURLDownload::create();
-    download->setDelegate(this);
-    if (identifier)
-        download->setIdentifier(*identifier);
-    const std::weak_ptr<TavoAd> weakSelf = weak_from_this();
-    download->setSuccessSelector([weakSelf](TavoURLDownload& finished) {
-        if (auto self = weakSelf.lock())
-            self->downloadDidSucceed(finished);
-    });
-    download->setFailureSelector([weakSelf](TavoURLDownload& finished) {
-        if (auto self = weakSelf.lock())
-            self->downloadDidFail(finished);
-    });
-    // Kept before loading: a URL that forms no URL fails inside the load.
-    m_activeDownloads.insert(download);
-    download->loadContentsOfURLAtString(url, body);
-}
-
-std::shared_ptr<TavoURLDownload> TavoAd::takeDownload(TavoURLDownload& download)
-{
-    std::shared_ptr<TavoURLDownload> taken = download.shared_from_this();
-    m_activeDownloads.erase(taken);
-    return taken;
-}
-
-void TavoAd::downloadDidSucceed(TavoURLDownload& download)
-{
-    switch (m_state) {
-    case State::LoadingBrowserIcons:
-        browserIconDidLoad(download);
-        return;
-    case State::RequestSent: {
-        const std::shared_ptr<TavoURLDownload> taken = takeDownload(download);
-        loadAdWithData(download.data().value_or(QByteArray()));
-        taken->cancel();
-        return;
-    }
-    case State::LoadingImages:
-        classicImageDidLoad(download);
-        return;
-    case State::BuildingFlexAd:
-        takeDownload(download)->cancel();
-        return;
-    case State::ReportingClick: {
-        const std::shared_ptr<TavoURLDownload> taken = takeDownload(download);
-        const QByteArray data = download.data().value_or(QByteArray());
-        taken->cancel();
-        performClickWithData(data);
-        return;
-    }
-    case State::New:
-    case State::BrowserIconsReady:
-    case State::Ready:
-    case State::Failed:
-        return; // no download of the ad runs in these states
-    }
-}
-
-void TavoAd::downloadDidFail(TavoURLDownload& download)
-{
-    const std::shared_ptr<TavoURLDownload> taken = takeDownload(download);
-    switch (m_state) {
-    case State::LoadingBrowserIcons:
-    case State::RequestSent:
-    case State::LoadingImages:
-        requestDidFail();
-        break;
-    case State::ReportingClick:
-        clickDidFail();
-        break;
-    case State::New:
-    case State::BrowserIconsReady:
-    case State::BuildingFlexAd:
-    case State::Ready:
-    case State::Failed:
-        break;
-    }
-    taken->cancel();
-}
-
-void TavoAd::browserIconDidLoad(TavoURLDownload& download)
-{
-    const std::shared_ptr<TavoURLDownload> taken = takeDownload(download);
-    const Image icon = Image::imageWithData(download.data().value_or(QByteArray()));
-    taken->cancel(); // drops the data; the identifier stays
-    if (icon.isNull()) {
-        requestDidFail();
-        return;
-    }
-    TavoImageCache::sharedCache().storeBrowserIcon(icon.qImage(), download.identifier());
-    if (m_activeDownloads.empty())
-        browserIconsDidFinishLoading();
-}
-
-void TavoAd::classicImageDidLoad(TavoURLDownload& download)
-{
-    const std::shared_ptr<TavoURLDownload> taken = takeDownload(download);
-    const Image image = Image::imageWithData(download.data().value_or(QByteArray()));
-    taken->cancel(); // drops the data; the identifier stays
-    if (image.isNull()) {
-        requestDidFail();
-        return;
-    }
-    if (download.identifier() == userImageIdentifier) {
-        m_userImage = image;
-    } else if (download.identifier() == actionIconIdentifier) {
-        m_actionImage = image;
-        TavoImageCache::sharedCache().storeImage(image.qImage(), m_actionImageName.value_or(QString()));
-    }
-    if (m_activeDownloads.empty())
-        requestDidSucceed();
+    requestDidFail();
 }
 
 // ---- Reply ----
@@ -422,82 +179,43 @@ void TavoAd::loadAdWithData(const QByteArray& data)
         requestDidFail();
         return;
     }
-    if (m_parseThread.joinable())
-        m_parseThread.join();
-    m_parseThread = std::thread(&TavoAd::parseAdData, weak_from_this(), data);
-}
-
-void TavoAd::parseAdData(std::weak_ptr<TavoAd> ad, const QByteArray& data)
-{
-    // Background thread: reads only its data; the result goes to the main
+    // The parse reads only its copy of the data; the result goes to the main
     // thread, where an ad that has gone meanwhile is simply not called.
-    std::optional<JSONValue> reply = CJSONDeserializer::deserializer().deserializeAsDictionary(data);
-    RunLoop::performOnMainThread([ad = std::move(ad), reply = std::move(reply)] {
-        if (const std::shared_ptr<TavoAd> self = ad.lock())
-            self->didFinishParsingAdData(reply);
+    QThreadPool::globalInstance()->start([ad = weak_from_this(), data] {
+        std::optional<JSONValue> reply = CJSONDeserializer::deserializer().deserializeAsDictionary(data);
+        RunLoop::performOnMainThread([ad, reply = std::move(reply)] {
+            if (const std::shared_ptr<TavoAd> self = ad.lock())
+                self->didFinishParsingAdData(reply);
+        });
     });
 }
 
 void TavoAd::didFinishParsingAdData(const std::optional<JSONValue>& reply)
 {
-    if (m_parseThread.joinable())
-        m_parseThread.join(); // it has handed over its result and is ending
     if (m_state != State::RequestSent)
         return;
-    const JSONValue fields = reply.value_or(JSONValue());
-    takeReplyFields(fields);
-    const std::optional<QString> imageURL = takeImageURL(fields);
-    if (fields.contains(searchMediumKey))
-        m_medium = mediumSearch;
-    m_accountingPixelUrl = nonEmpty(stringValue(fields, accountingPixelKey));
-    m_trackingPixelUrl = nonEmpty(stringValue(fields, trackingPixelKey));
-
-    if (!m_action || !m_jsonpUrl) {
+    m_reply = TavoAdReply::fromJSON(reply.value_or(JSONValue()));
+    if (!m_reply.canBeClicked()) {
         requestDidFail();
         return;
     }
-    if (const std::optional<JSONValue> markup = fields.value(markupKey); markup && markup->isObject()) {
+    if (m_reply.markup()) {
         Log::write(QStringLiteral("Rich ads are not supported yet; the ad is dropped."));
         requestDidFail();
         return;
     }
-    if (!m_actionImageName || !imageURL || (!m_text && m_medium == mediumTextAndImage)) {
+    if (!m_reply.isCompleteClassicAd()) {
         requestDidFail();
         return;
     }
-    loadClassicAd(*imageURL);
+    loadClassicAd();
 }
 
-void TavoAd::takeReplyFields(const JSONValue& reply)
-{
-    m_text = stringValue(reply, textKey);
-    m_action = stringValue(reply, actionKey);
-    m_actionImageName = reply.contains(actionImageNameKey) ? stringValue(reply, actionImageNameKey) : m_action;
-    m_userString = stringValue(reply, userStringKey);
-    m_jsonpUrl = stringValue(reply, jsonpUrlKey);
-    m_suggestionUrl = stringValue(reply, suggestionUrlKey);
-    m_searchPlaceholder = stringValue(reply, searchPlaceholderKey);
-    m_searchHelpURL = stringValue(reply, searchHelpURLKey);
-}
-
-std::optional<QString> TavoAd::takeImageURL(const JSONValue& reply)
-{
-    if (reply.contains(bannerKey)) {
-        m_medium = mediumBannerImage;
-        return stringValue(reply, bannerKey);
-    }
-    if (reply.contains(imagePathKey)) {
-        m_medium = mediumTextAndImage;
-        if (const std::optional<QString> path = stringValue(reply, imagePathKey))
-            return staticContentURLForPath(*path);
-    }
-    return std::nullopt;
-}
-
-void TavoAd::loadClassicAd(const QString& imageURL)
+void TavoAd::loadClassicAd()
 {
     m_state = State::LoadingImages;
-    addDownload(imageURL, userImageIdentifier, std::nullopt);
+    addDownload(*m_reply.imageURL(), userImageIdentifier, std::nullopt, &TavoAd::userImageDidLoad,
+                &TavoAd::downloadDidFailTheAd);
     if (m_state == State::LoadingImages)
         loadActionIcon();
 }
@@ -505,7 +223,7 @@ void TavoAd::loadClassicAd(const QString& imageURL)
 void TavoAd::loadActionIcon()
 {
     TavoImageCache& cache = TavoImageCache::sharedCache();
-    const QString& name = *m_actionImageName;
+    const QString& name = *m_reply.actionImageName();
     if (cache.imageIsInCache(name)) {
         if (std::optional<QImage> cached = cache.fetchImageNamed(name))
             m_actionImage = Image(*cached);
@@ -513,8 +231,30 @@ void TavoAd::loadActionIcon()
     }
     if (name == searchIconName)
         return;
-    addDownload(TavoConfiguration::staticContentURL() + QStringLiteral("/static/iphone/img/%1.png").arg(name),
-                actionIconIdentifier, std::nullopt);
+    addDownload(TavoAdRequest::actionIconURL(name), actionIconIdentifier, std::nullopt, &TavoAd::actionIconDidLoad,
+                &TavoAd::downloadDidFailTheAd);
+}
+
+void TavoAd::userImageDidLoad(TavoURLDownload& download)
+{
+    m_userImage = imageOf(download);
+    classicImageDidArrive(m_userImage);
+}
+
+void TavoAd::actionIconDidLoad(TavoURLDownload& download)
+{
+    m_actionImage = imageOf(download);
+    if (!m_actionImage.isNull())
+        TavoImageCache::sharedCache().storeImage(m_actionImage.qImage(), *m_reply.actionImageName());
+    classicImageDidArrive(m_actionImage);
+}
+
+void TavoAd::classicImageDidArrive(const Image& image)
+{
+    if (image.isNull())
+        requestDidFail(); // data that is no image
+    else if (m_activeDownloads.empty())
+        requestDidSucceed();
 }
 
 // ---- Outcomes ----
@@ -555,7 +295,18 @@ void TavoAd::clickWithData(const std::optional<JSONValue>& data)
             return;
         }
     }
-    addDownload(m_jsonpUrl.value_or(QString()), std::nullopt, body);
+    addDownload(m_reply.jsonpUrl().value_or(QString()), clickIdentifier, body, &TavoAd::clickReportDidLoad,
+                &TavoAd::clickReportDidFail);
+}
+
+void TavoAd::clickReportDidLoad(TavoURLDownload& download)
+{
+    performClickWithData(download.data().value_or(QByteArray()));
+}
+
+void TavoAd::clickReportDidFail(TavoURLDownload&)
+{
+    clickDidFail();
 }
 
 void TavoAd::performClickWithData(const QByteArray& data)
@@ -590,33 +341,24 @@ void TavoAd::loadAccountingPixel()
     if (m_accountingPixelLoaded)
         return;
     m_accountingPixelLoaded = true;
-    if (m_accountingPixelUrl)
-        startPixel(*m_accountingPixelUrl, QStringLiteral("accountingPixel"));
-    if (m_trackingPixelUrl)
-        startPixel(*m_trackingPixelUrl, QStringLiteral("trackingPixel"));
+    if (m_reply.accountingPixelUrl())
+        startPixel(*m_reply.accountingPixelUrl(), QStringLiteral("accountingPixel"));
+    if (m_reply.trackingPixelUrl())
+        startPixel(*m_reply.trackingPixelUrl(), QStringLiteral("trackingPixel"));
 }
 
 void TavoAd::startPixel(const QString& url, const QString& identifier)
 {
-    std::shared_ptr<TavoURLDownload> download = TavoURLDownload::create();
-    download->setDelegate(this);
-    download->setIdentifier(identifier);
-    // The selectors hold the ad: a pixel still loading keeps it alive. The
-    // hold ends when either selector has run (cancel() drops both).
-    const std::shared_ptr<TavoAd> self = shared_from_this();
-    auto finished = [self](TavoURLDownload& pixel) { self->pixelDownloadDidFinish(pixel); };
-    download->setSuccessSelector(finished);
-    download->setFailureSelector(finished);
+    // A pixel still loading keeps the ad alive; either outcome ends it.
+    std::shared_ptr<TavoURLDownload> download =
+        makeDownload(identifier, &TavoAd::pixelDidFinish, &TavoAd::pixelDidFinish, Hold::Strongly);
     m_pixelDownloads.insert(download);
     download->loadContentsOfURLAtString(url);
 }
 
-void TavoAd::pixelDownloadDidFinish(TavoURLDownload& download)
+void TavoAd::pixelDidFinish(TavoURLDownload&)
 {
-    RunLoop::keepAliveUntilEndOfTurn(shared_from_this());
-    const std::shared_ptr<TavoURLDownload> pixel = download.shared_from_this();
-    m_pixelDownloads.erase(pixel);
-    pixel->cancel();
+    // The reply is thrown away.
 }
 
 // ---- Display ----
@@ -655,5 +397,5 @@ QString TavoAd::description() const
     }
     return QStringLiteral("<TavoAd 0x%1: %2, %3, %4, %5, %6>")
         .arg(reinterpret_cast<quintptr>(this), 0, 16)
-        .arg(quoted(m_text), quoted(m_action), describe(m_userImage), describe(m_actionImage), downloads);
+        .arg(quoted(text()), quoted(action()), describe(m_userImage), describe(m_actionImage), downloads);
 }

@@ -7,9 +7,10 @@
 #include "platform/view/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
-#include "tavo/banner/TavoOldSchoolSingleAdView.h"
+#include "tavo/banner/TavoSingleAdView.h"
 #include "tavo/service/TavoITunesURLCleaner.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -39,6 +40,8 @@ TavoController::~TavoController()
 {
     releaseAd(m_currentlyDisplayedAd);
     releaseAd(m_loadingAd);
+    for (const auto& ad : m_adsReportingClicks)
+        ad->setDelegate(nullptr);
     for (const auto& cleaner : m_cleaners)
         cleaner->cancel();
 }
@@ -100,32 +103,32 @@ void TavoController::showFirstBanner()
     // at the size the publisher gave the view.
     if (!m_view || !m_currentlyDisplayedAd)
         return;
-    std::unique_ptr<TavoSingleAdView> banner = createSingleAdViewWithAd(m_currentlyDisplayedAd);
-    banner->setTag(bannerOnScreenTag);
-    m_view->addSubview(std::move(banner));
+    if (std::unique_ptr<TavoSingleAdView> banner = createSingleAdViewWithAd(m_currentlyDisplayedAd))
+        m_bannerOnScreen = m_view->addSubview(std::move(banner));
 }
 
 void TavoController::swapInLoadingAd()
 {
     if (!m_view)
         return;
-    TavoSingleAdView* old = bannerOnScreen();
     std::unique_ptr<TavoSingleAdView> fresh = createSingleAdViewWithAd(m_loadingAd);
-    fresh->setTag(bannerOnScreenTag);
-    if (old)
-        old->setTag(bannerLeavingTag);
+    if (!fresh) {
+        releaseAd(m_loadingAd); // nothing to show it with: the banner on screen stays
+        return;
+    }
+    TavoSingleAdView* old = bannerOnScreen();
 
     const std::weak_ptr<TavoController> weakSelf = weak_from_this();
-    View::beginAnimations(newAdAnimationID, static_cast<View*>(old));
+    View::beginAnimations(newAdAnimationID);
     View::setAnimationDuration(newAdAnimationDuration);
     View::setAnimationTransition(View::AnimationTransition::FlipFromRight, m_view, true);
-    View::setAnimationDidStopSelector([weakSelf](const QString& animationID, bool finished, void* context) {
+    View::setAnimationDidStopSelector([weakSelf, old](const QString&, bool, void*) {
         if (const std::shared_ptr<TavoController> self = weakSelf.lock())
-            self->newAdAnimationDidStop(animationID, finished, context);
+            self->newAdAnimationDidStop(old);
     });
-    m_view->addSubview(std::move(fresh));
-    if (old)
-        m_leavingBanners.push_back(old->removeFromSuperview()); // held until the flip ends
+    m_bannerOnScreen = m_view->addSubview(std::move(fresh));
+    if (old) // held until the flip ends
+        m_leavingBanners.emplace_back(static_cast<TavoSingleAdView*>(old->removeFromSuperview().release()));
     View::commitAnimations();
 
     releaseAd(m_currentlyDisplayedAd);
@@ -133,11 +136,10 @@ void TavoController::swapInLoadingAd()
     m_loadingAd.reset();
 }
 
-void TavoController::newAdAnimationDidStop(const QString&, bool, void* context)
+void TavoController::newAdAnimationDidStop(TavoSingleAdView* leaving)
 {
-    std::erase_if(m_leavingBanners, [context](const std::unique_ptr<View>& banner) {
-        return static_cast<void*>(banner.get()) == context;
-    });
+    std::erase_if(m_leavingBanners,
+                  [leaving](const std::unique_ptr<TavoSingleAdView>& banner) { return banner.get() == leaving; });
 }
 
 void TavoController::adDidFailToLoad(TavoAd& ad)
@@ -174,23 +176,19 @@ void TavoController::firstAdDidFail()
 
 TavoSingleAdView* TavoController::bannerOnScreen() const
 {
-    if (!m_view)
+    if (!m_view || !m_bannerOnScreen || m_bannerOnScreen->superview() != m_view)
         return nullptr;
-    for (View* subview : m_view->subviews()) {
-        if (subview->tag() == bannerOnScreenTag) {
-            if (auto* banner = qobject_cast<TavoSingleAdView*>(subview))
-                return banner;
-        }
-    }
-    return nullptr;
+    return m_bannerOnScreen;
 }
 
 std::unique_ptr<TavoSingleAdView> TavoController::createSingleAdViewWithAd(const std::shared_ptr<TavoAd>& ad)
 {
     const QSizeF size = m_view ? m_view->bounds().size() : QSizeF();
-    // Search ads show as classic banners until they have a view of their own.
-    auto banner = std::make_unique<TavoOldSchoolSingleAdView>(QRectF(QPointF(), size));
-    banner->setAd(ad);
+    std::unique_ptr<TavoSingleAdView> banner = m_bannerFactory.makeBanner(ad, QRectF(QPointF(), size));
+    if (!banner) {
+        Log::write(QStringLiteral("There is no banner for this kind of ad; it is not shown."));
+        return nullptr;
+    }
     banner->setController(weak_from_this());
     return banner;
 }
@@ -220,7 +218,18 @@ void TavoController::dispatchClick(TavoSingleAdView& view, const std::optional<J
     // The pulse starts before the report: a report that fails at once then
     // finds it running and restores the banner once the spinner is up.
     view.animateForClick();
+    // Held until answered: the banner, and with it the ad, may be swapped
+    // out and gone before the server answers, and the action must still run.
+    m_adsReportingClicks.insert(ad);
     ad->clickWithData(data);
+}
+
+void TavoController::releaseClickedAd(TavoAd& ad)
+{
+    const auto held = std::find_if(m_adsReportingClicks.begin(), m_adsReportingClicks.end(),
+                                   [&ad](const std::shared_ptr<TavoAd>& clicked) { return clicked.get() == &ad; });
+    if (held != m_adsReportingClicks.end())
+        m_adsReportingClicks.erase(held); // the ad keeps itself alive through this turn
 }
 
 void TavoController::restoreAdAfterClickAnimationIfPossibleForAd(TavoAd& ad)
@@ -232,15 +241,22 @@ void TavoController::restoreAdAfterClickAnimationIfPossibleForAd(TavoAd& ad)
 
 void TavoController::clickDidSucceed(TavoAd& ad, const std::optional<JSONValue>& response)
 {
+    releaseClickedAd(ad);
     restoreAdAfterClickAnimationIfPossibleForAd(ad);
     try {
         performClickAction(ad, response);
     } catch (const std::exception&) {
-        clickDidFail(ad);
+        clickActionDidFail(ad);
     }
 }
 
 void TavoController::clickDidFail(TavoAd& ad)
+{
+    releaseClickedAd(ad);
+    clickActionDidFail(ad);
+}
+
+void TavoController::clickActionDidFail(TavoAd& ad)
 {
     restoreAdAfterClickAnimationIfPossibleForAd(ad);
 }

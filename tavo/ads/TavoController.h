@@ -4,6 +4,8 @@
 #include "TavoView.h"
 
 #include "platform/core/Date.h"
+#include "tavo/banner/TavoBannerDelegate.h"
+#include "tavo/banner/TavoBannerFactory.h"
 #include "tavo/service/TavoITunesURLCleanerDelegate.h"
 
 #include <QPointer>
@@ -32,24 +34,25 @@ class View;
 // still loading when a newer one is asked for is abandoned: whatever it
 // reports later is ignored.
 //
-// Banners carry a tag: 1 for the banner on screen, 0 for one flipping out.
-// The one flipping out is held here until the flip has ended.
+// Banners are made by the banner factory, by the ad's kind. The controller
+// keeps a pointer to the banner on screen; a banner flipping out is owned
+// here until the flip has ended.
 //
 // Ownership: the ad view owns its controller (a shared_ptr, so that ads and
-// banners can point back weakly); the controller points at the view and the
+// banners can point back weakly); an ad whose click report is still out is
+// held here until it is answered, even when its banner has gone; the controller points at the view and the
 // publisher without owning them. The publisher may drop the ad view, and
 // with it the controller, inside didReceiveAd() or didFailToReceiveAd():
 // the controller keeps itself alive through the call and touches no view
 // afterwards. Main thread only.
 class TavoController : public TavoAdDelegate,
+                       public TavoBannerDelegate,
                        public TavoITunesURLCleanerDelegate,
                        public std::enable_shared_from_this<TavoController> {
 public:
     static constexpr double minimumFreshAdInterval = 30.0;
     static constexpr double newAdAnimationDuration = 0.7;
     static inline const QString newAdAnimationID = QStringLiteral("newTavoAd");
-    static constexpr int bannerOnScreenTag = 1;
-    static constexpr int bannerLeavingTag = 0;
 
     static std::shared_ptr<TavoController> create();
     ~TavoController() override;
@@ -69,13 +72,15 @@ public:
     const std::shared_ptr<TavoAd>& currentlyDisplayedAd() const { return m_currentlyDisplayedAd; }
     const std::shared_ptr<TavoAd>& loadingAd() const { return m_loadingAd; }
     const std::optional<Date>& lastRequestForFreshAd() const { return m_lastRequestForFreshAd; }
-    // The banner with tag 1 among the view's subviews, if any.
+    // The banner in the view, if any.
     TavoSingleAdView* bannerOnScreen() const;
     // Banners flipped out whose flip has not ended yet.
     std::size_t leavingBannerCount() const { return m_leavingBanners.size(); }
 
-    // A banner for ad, the size of the view's bounds.
+    // A banner for ad, the size of the view's bounds, from the banner
+    // factory; nothing when the ad's kind has no banner.
     std::unique_ptr<TavoSingleAdView> createSingleAdViewWithAd(const std::shared_ptr<TavoAd>& ad);
+    TavoBannerFactory& bannerFactory() { return m_bannerFactory; }
 
     // TavoAdDelegate.
     QSizeF adSize() override;
@@ -84,10 +89,10 @@ public:
     void clickDidSucceed(TavoAd& ad, const std::optional<JSONValue>& response) override;
     void clickDidFail(TavoAd& ad) override;
 
-    // A banner was tapped: its ad reports the click (with the interaction
-    // data, when given) and the banner pulses.
-    void click(TavoSingleAdView& view);
-    void click(TavoSingleAdView& view, const JSONValue& data);
+    // TavoBannerDelegate: the banner's ad reports the click (with the
+    // interaction data, when given) and the banner pulses.
+    void click(TavoSingleAdView& view) override;
+    void click(TavoSingleAdView& view, const JSONValue& data) override;
     void restoreAdAfterClickAnimationIfPossibleForAd(TavoAd& ad);
 
     // Landing pages. Until the component has pages of its own, the address
@@ -109,9 +114,11 @@ private:
     void startAdInto(std::shared_ptr<TavoAd>& slot);
     void showFirstBanner();
     void swapInLoadingAd();
-    void newAdAnimationDidStop(const QString& animationID, bool finished, void* context);
+    void newAdAnimationDidStop(TavoSingleAdView* leaving);
     void firstAdDidFail();
     void dispatchClick(TavoSingleAdView& view, const std::optional<JSONValue>& data);
+    void releaseClickedAd(TavoAd& ad);
+    void clickActionDidFail(TavoAd& ad);
     void performClickAction(TavoAd& ad, const std::optional<JSONValue>& response);
     static void openURL(const std::optional<QUrl>& url);
     static void releaseAd(std::shared_ptr<TavoAd>& ad);
@@ -121,7 +128,11 @@ private:
     std::shared_ptr<TavoAd> m_currentlyDisplayedAd;
     std::shared_ptr<TavoAd> m_loadingAd;
     std::optional<Date> m_lastRequestForFreshAd;
-    std::vector<std::unique_ptr<View>> m_leavingBanners;
+    TavoBannerFactory m_bannerFactory;
+    QPointer<TavoSingleAdView> m_bannerOnScreen;
+    std::vector<std::unique_ptr<TavoSingleAdView>> m_leavingBanners;
+    // Ads whose click report is still out, once for each report.
+    std::multiset<std::shared_ptr<TavoAd>> m_adsReportingClicks;
     std::set<std::shared_ptr<TavoITunesURLCleaner>> m_cleaners;
     bool m_startingFirstAd = false;
 };

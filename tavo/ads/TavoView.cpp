@@ -3,6 +3,8 @@
 #include "TavoController.h"
 #include "TavoViewInternal.h"
 
+#include "tavo/service/TavoConfiguration.h"
+
 std::unique_ptr<TavoView> TavoView::requestAdWithDelegate(TavoDelegate* delegate)
 {
     auto view = std::make_unique<TavoViewInternal>(QRectF(0, 0, 320, 48));
@@ -18,7 +20,7 @@ std::unique_ptr<TavoView> TavoView::requestAdWithDelegate(TavoDelegate* delegate
 
 QString TavoView::version()
 {
-    return QStringLiteral("20090617");
+    return TavoConfiguration::version;
 }
 
 TavoView::TavoView(const QRectF& frame)

@@ -9,7 +9,7 @@
 #include "platform/view/Touch.h"
 #include "platform/view/TouchSet.h"
 #include "tavo/ads/TavoAd.h"
-#include "tavo/ads/TavoController.h"
+#include "tavo/banner/TavoBannerDelegate.h"
 #include "tavo/service/TavoLocalizer.h"
 
 #include <QPainter>
@@ -31,6 +31,16 @@ Font fontNamed(const QString& name, double size, bool bold)
     if (std::optional<Font> font = Font::fontWithName(name, size))
         return *font;
     return bold ? Font::boldSystemFontOfSize(size) : Font::systemFontOfSize(size);
+}
+
+Font textFont()
+{
+    return fontNamed(QStringLiteral("Helvetica-Bold"), TavoOldSchoolSingleAdView::textFontSize, true);
+}
+
+Font labelFont()
+{
+    return fontNamed(QStringLiteral("Helvetica"), TavoOldSchoolSingleAdView::labelFontSize, false);
 }
 }
 
@@ -88,7 +98,7 @@ void TavoOldSchoolSingleAdView::drawRect(QPainter& painter, const QRectF&)
     drawTextAd(painter);
 }
 
-void TavoOldSchoolSingleAdView::drawTextAd(QPainter& painter) const
+void TavoOldSchoolSingleAdView::drawTextAd(QPainter& painter)
 {
     const TavoAd& shown = *ad();
     const double width = bounds().width();
@@ -99,28 +109,44 @@ void TavoOldSchoolSingleAdView::drawTextAd(QPainter& painter) const
 
     const double left = tile.width() + tileLeft + tileTextGap;
     const double rightLimit = width - iconRightMargin - sizeOf(shown.actionImage()).width() - textIconGap;
-    const Font font = fontNamed(QStringLiteral("Helvetica-Bold"), textFontSize, true);
-    const QString text = shown.text().value_or(QString());
-    const QSizeF textSize = StringDrawing::sizeWithFont(text, font, QSizeF(rightLimit - left, height));
+    const TextBlock& block = textBlock(shown.text().value_or(QString()), QSizeF(rightLimit - left, height));
 
-    QString label;
-    QSizeF labelSize;
-    double blockHeight = textSize.height();
-    const Font labelFont = fontNamed(QStringLiteral("Helvetica"), labelFontSize, false);
-    if (textSize.height() <= labelShownUpToTextHeight) {
-        label = TavoLocalizer::sharedLocalizer().localizedStringForKey(QStringLiteral("Ads by Tavo"));
-        labelSize = StringDrawing::sizeWithFont(label, labelFont);
-        blockHeight += textLabelGap + labelSize.height();
-    }
+    double blockHeight = block.textSize.height();
+    if (!block.label.isEmpty())
+        blockHeight += textLabelGap + block.labelSize.height();
     const double top = (height - blockHeight) * 0.5;
     shown.textColor().setFill(painter);
-    StringDrawing::drawInRect(painter, text, QRectF(QPointF(left, top), textSize), font);
-    if (!label.isEmpty()) {
-        StringDrawing::drawInRect(painter, label,
-                                  QRectF(QPointF(rightLimit - labelSize.width(), top + textSize.height() + textLabelGap),
-                                         labelSize),
-                                  labelFont);
+    StringDrawing::drawInRect(painter, block.shown, QRectF(QPointF(left, top), block.textSize), textFont());
+    if (!block.label.isEmpty()) {
+        StringDrawing::drawInRect(
+            painter, block.label,
+            QRectF(QPointF(rightLimit - block.labelSize.width(), top + block.textSize.height() + textLabelGap),
+                   block.labelSize),
+            labelFont());
     }
+}
+
+const TavoOldSchoolSingleAdView::TextBlock& TavoOldSchoolSingleAdView::textBlock(const QString& text,
+                                                                                const QSizeF& area)
+{
+    // Measuring lays the text out: done again only when the text or its
+    // area changes, and only for the part that can show, so a draw costs
+    // the same however long the ad's text is.
+    if (!m_textBlock || m_textBlock->text != text || m_textBlock->area != area) {
+        ++m_textMeasurementCount;
+        TextBlock block{text, area, StringDrawing::visiblePart(text, textFont(), area), {}, {}, {}};
+        block.textSize = StringDrawing::sizeWithFont(block.shown, textFont(), area);
+        m_textBlock = std::move(block);
+    }
+    // The label follows the localized strings, which may arrive later.
+    const QString label = m_textBlock->textSize.height() <= labelShownUpToTextHeight
+        ? TavoLocalizer::sharedLocalizer().localizedStringForKey(QStringLiteral("Ads by Tavo"))
+        : QString();
+    if (label != m_textBlock->label) {
+        m_textBlock->label = label;
+        m_textBlock->labelSize = StringDrawing::sizeWithFont(label, labelFont());
+    }
+    return *m_textBlock;
 }
 
 void TavoOldSchoolSingleAdView::drawShineBackgroundWithBaseColor(QPainter& painter, const Color& baseColor) const
@@ -265,6 +291,6 @@ void TavoOldSchoolSingleAdView::clickDidHappen()
         records.append(record);
     const JSONValue data = JSONValue::object({{QStringLiteral("interactions"), JSONValue::array(records)}});
     m_storedTouches.reset();
-    if (const std::shared_ptr<TavoController> controller = this->controller())
+    if (const std::shared_ptr<TavoBannerDelegate> controller = this->controller())
         controller->click(*this, data);
 }

@@ -55,6 +55,9 @@ public:
     const std::optional<Date>& dateOfFirstRender() const { return m_dateOfFirstRender; }
     // Seconds since the first draw, 0 before it.
     double timeIntervalSinceFirstRender() const;
+    // How often the ad's text has been measured: once per text and text area.
+    int textMeasurementCount() const { return m_textMeasurementCount; }
+
     // The touch records since the last click.
     QStringList storedTouches() const { return m_storedTouches.value_or(QStringList()); }
 
@@ -79,9 +82,23 @@ protected:
     void drawShineBackgroundWithBaseColor(QPainter& painter, const Color& baseColor) const;
 
 private:
-    void drawTextAd(QPainter& painter) const;
+    // The ad's text as drawn in its area: only the part that shows, with its
+    // measured size, and the label under it when there is room.
+    struct TextBlock {
+        QString text;
+        QSizeF area;
+        QString shown;
+        QSizeF textSize;
+        QString label;
+        QSizeF labelSize;
+    };
+
+    void drawTextAd(QPainter& painter);
+    const TextBlock& textBlock(const QString& text, const QSizeF& area);
     void recordTouch(const Touch& touch, bool isTouchEnd);
 
     std::optional<Date> m_dateOfFirstRender;
     std::optional<QStringList> m_storedTouches;
+    std::optional<TextBlock> m_textBlock;
+    int m_textMeasurementCount = 0;
 };

@@ -13,7 +13,7 @@
 
 class KeyframeAnimation;
 class TavoAd;
-class TavoController;
+class TavoBannerDelegate;
 class Timer;
 class Touch;
 
@@ -25,8 +25,8 @@ class Touch;
 // spinner is up. While the click runs the banner takes no touches. While a
 // finger is down a translucent highlight covers it.
 //
-// Ownership: the ad is shared; the controller is not owned (a weak
-// reference). The click-animation view and the spinner are subviews, owned
+// Ownership: the ad is shared; the controller, to which taps are reported,
+// is not owned (a weak reference). The click-animation view and the spinner are subviews, owned
 // by their superview. The spinner timers hold the view only weakly: a view
 // that goes cancels them. Main thread only.
 class TavoSingleAdView : public View {
@@ -44,8 +44,8 @@ public:
 
     const std::shared_ptr<TavoAd>& ad() const { return m_ad; }
     virtual void setAd(std::shared_ptr<TavoAd> ad);
-    std::shared_ptr<TavoController> controller() const { return m_controller.lock(); }
-    void setController(const std::weak_ptr<TavoController>& controller) { m_controller = controller; }
+    std::shared_ptr<TavoBannerDelegate> controller() const { return m_controller.lock(); }
+    void setController(const std::weak_ptr<TavoBannerDelegate>& controller) { m_controller = controller; }
     View* clickAnimationView() const { return m_clickAnimationView; }
     void setClickAnimationView(View* view) { m_clickAnimationView = view; }
     ActivityIndicatorView* spinner() const { return m_spinner; }
@@ -86,7 +86,7 @@ private:
     static void invalidate(std::shared_ptr<Timer>& timer);
 
     std::shared_ptr<TavoAd> m_ad;
-    std::weak_ptr<TavoController> m_controller;
+    std::weak_ptr<TavoBannerDelegate> m_controller;
     QPointer<View> m_clickAnimationView;
     QPointer<ActivityIndicatorView> m_spinner;
     bool m_animatingForClick = false;

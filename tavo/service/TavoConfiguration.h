@@ -15,6 +15,17 @@ public:
     // The port tavo-adserver listens on unless told otherwise.
     static constexpr int defaultServerPort = 8642;
 
+    // The component's version: in the user agent, the strings tables' path
+    // and their cache folder.
+    static inline const QString version = QStringLiteral("20090617");
+
+    // Paths on the static-content host, each ending in "/".
+    static inline const QString browserIconsPath = QStringLiteral("/static/iphone/browser/");
+    static inline const QString actionIconsPath = QStringLiteral("/static/iphone/img/");
+    static inline const QString stringsTablesPath = QStringLiteral("/static/iphone/i18n/") + version + QLatin1Char('/');
+    // The strings tables' cache folder below the documents directory.
+    static inline const QString localizationCacheFolder = QStringLiteral("tavo/localization_cache/") + version;
+
     // TAVO_AD_SERVER_URL: the complete ad request endpoint; default
     // "http://127.0.0.1:8642/ad_source.php".
     static QString adServerURL();

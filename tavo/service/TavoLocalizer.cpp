@@ -51,7 +51,7 @@ void TavoLocalizer::initializeClassValues()
 
 QString TavoLocalizer::localizationCacheDirectory()
 {
-    return QDir(Paths::documentsDirectory()).filePath(QStringLiteral("tavo/localization_cache/20090617"));
+    return QDir(Paths::documentsDirectory()).filePath(TavoConfiguration::localizationCacheFolder);
 }
 
 std::optional<QString> TavoLocalizer::preferredLanguageFromDefaults()
@@ -94,7 +94,8 @@ void TavoLocalizer::downloadResourcesIfNecessary()
     // then fails with -1 and leaves no file.
     const std::optional<QString> escaped = TavoPercentEscapes::addingPercentEscapes(language);
     const QString url = escaped
-        ? TavoConfiguration::staticContentURL() + QStringLiteral("/static/iphone/i18n/20090617/%1.strings").arg(*escaped)
+        ? TavoConfiguration::staticContentURL() + TavoConfiguration::stringsTablesPath + *escaped
+            + QStringLiteral(".strings")
         : QString();
     download->loadContentsOfURLAtString(url);
 }

@@ -84,8 +84,8 @@ QString TavoURLDownload::userAgentFor(const QString& model, const QString& syste
     version.replace(QLatin1Char('.'), QLatin1Char('_'));
     const QString localeText = locale.value_or(QLocale().name()).toLower();
     return QStringLiteral("Mozilla/5.0 (%1; U; CPU %2 %3 like Mac OS X; HW %4; %5) AppleWebKit/525.18.1 "
-                          "(KHTML, like Gecko) (Tavo-iSDK-20090617)")
-        .arg(model, systemName, version, machine, localeText);
+                          "(KHTML, like Gecko) (Tavo-iSDK-%6)")
+        .arg(model, systemName, version, machine, localeText, TavoConfiguration::version);
 }
 
 void TavoURLDownload::loadContentsOfURLAtString(const QString& url, const std::optional<QByteArray>& postBody)

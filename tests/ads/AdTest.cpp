@@ -1,6 +1,7 @@
 #include "AdTest.h"
 
 #include "support/EventLoopWait.h"
+#include "tavo/ads/TavoAdRequest.h"
 #include "tavo/service/TavoImageCache.h"
 
 #include <QBuffer>
@@ -30,7 +31,7 @@ void AdTest::requestAndWait(const std::shared_ptr<TavoAd>& ad)
 
 void AdTest::cacheBrowserIcons()
 {
-    for (const QString& name : TavoAd::browserIcons())
+    for (const QString& name : TavoAdRequest::browserIcons())
         TavoImageCache::sharedCache().storeBrowserIcon(QImage::fromData(png(8, 8)), name);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/core/RunLoop.h"
 #include "service/QtPrinters.h"
 #include "support/EventLoopWait.h"
+#include "tavo/ads/TavoAdRequest.h"
 #include "tavo/service/TavoImageCache.h"
 
 #include <QImage>
@@ -128,14 +129,14 @@ TEST_F(TavoAdReplyTest, FieldsAreTakenFromTheReply)
     ASSERT_EQ(reports->loads, 1);
     EXPECT_EQ(ad->text(), "Boing Pro: 200 more sounds");
     EXPECT_EQ(ad->action(), "canvas");
-    EXPECT_EQ(ad->actionImageName(), "link");
+    EXPECT_EQ(ad->reply().actionImageName(), "link");
     EXPECT_EQ(ad->userString(), "Boing Pro");
-    EXPECT_EQ(ad->jsonpUrl(), "http://x.test/c");
+    EXPECT_EQ(ad->reply().jsonpUrl(), "http://x.test/c");
     EXPECT_EQ(ad->suggestionUrl(), "http://x.test/s");
     EXPECT_EQ(ad->searchPlaceholder(), "Find a sound");
     EXPECT_EQ(ad->searchHelpURL(), "http://x.test/help");
-    EXPECT_EQ(ad->accountingPixelUrl(), "http://x.test/p");
-    EXPECT_EQ(ad->trackingPixelUrl(), std::nullopt) << "an empty pixel URL is none";
+    EXPECT_EQ(ad->reply().accountingPixelUrl(), "http://x.test/p");
+    EXPECT_EQ(ad->reply().trackingPixelUrl(), std::nullopt) << "an empty pixel URL is none";
     EXPECT_EQ(ad->userImage().size(), QSizeF(38, 38));
     EXPECT_EQ(ad->actionImage().size(), QSizeF(20, 20));
     EXPECT_TRUE(TavoImageCache::sharedCache().imageIsInCache(QStringLiteral("link")));
@@ -187,20 +188,54 @@ TEST_F(TavoAdReplyTest, ImagePathsStayOnTheStaticContentHost)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
-        const QUrl url(TavoAd::staticContentURLForPath(row.path));
+        const QUrl url(TavoAdRequest::staticContentURLForPath(row.path));
         EXPECT_EQ(url.scheme(), "http");
         EXPECT_EQ(url.host(), base.host());
         EXPECT_EQ(url.port(), base.port());
         EXPECT_EQ(url.userInfo(), "");
         EXPECT_EQ(url.path(QUrl::FullyEncoded), row.expectedPath);
     }
-    EXPECT_EQ(QUrl(TavoAd::staticContentURLForPath("/a b.png?size=2#top")).query(), "size=2");
+    EXPECT_EQ(QUrl(TavoAdRequest::staticContentURLForPath("/a b.png?size=2#top")).query(), "size=2");
 
     // The whole way: the image is asked of the static-content host.
     server.route("/@evil.test/x", {200, png(38, 38)});
     loadAd(R"({"6":"url","jsonp_url":"/c","text":"Boing Pro","204":"@evil.test/x"})");
     EXPECT_EQ(reports->loads, 1);
     EXPECT_THAT(imagePaths(), Contains("/@evil.test/x"));
+}
+
+TEST_F(TavoAdReplyTest, ActionIconNamesStayOneSegmentInTheIconFolder)
+{
+    const QString folder = server.url("/static/iphone/img/");
+    struct Row {
+        int line;
+        QString name;
+        QString segment;
+    };
+    const Row rows[] = {
+        {__LINE__, "url", "url"},
+        {__LINE__, "../../x", "..%2F..%2Fx"}, // pasted, it asks for /x.png
+        {__LINE__, "a/b", "a%2Fb"},           // a sub-folder
+        {__LINE__, "x?y=1", "x%3Fy%3D1"},     // a query, and ".png" lost
+        {__LINE__, "x#y", "x%23y"},           // a fragment
+        {__LINE__, "..%2Fx", "..%252Fx"},     // "../x" on a server that decodes paths
+        {__LINE__, "..", ".."},               // "...png" is no dot segment
+        {__LINE__, QString::fromUtf8("café 1"), "caf%C3%A9%201"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        const QString url = TavoAdRequest::actionIconURL(row.name);
+        EXPECT_EQ(url, folder + row.segment + ".png");
+        EXPECT_EQ(QUrl(url).path(QUrl::FullyEncoded), "/static/iphone/img/" + row.segment + ".png");
+    }
+
+    // The whole way: the server is asked for one segment in the folder.
+    loadAd(R"({"6":"url","jsonp_url":"/c","text":"t","18":"../../x","204":"/img/ad.png"})");
+    const std::vector<HttpFixtureServer::Request> seen = server.requests();
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const HttpFixtureServer::Request& request) {
+        return request.target == "/static/iphone/img/..%2F..%2Fx.png";
+    }));
+    EXPECT_EQ(reports->failures, 1) << "the server has no such icon";
 }
 
 TEST_F(TavoAdReplyTest, PixelsAreFetchedOnceAndKeepTheAdAlive)
@@ -287,6 +322,23 @@ TEST_F(TavoAdReplyTest, ClicksAreReportedAndAnswered)
         EXPECT_EQ(seen.method, row.data ? "POST" : "GET");
         EXPECT_EQ(seen.body, row.data ? R"({"interactions":["0,120,22,0.512000"]})" : "");
     }
+}
+
+TEST_F(TavoAdReplyTest, EveryClickReportIsAnsweredAndLeavesTheRunningDownloads)
+{
+    // The second report is answered after the first has put the ad back to
+    // Ready: it must still be handled, not left behind among the downloads.
+    QByteArray reply = R"({"6":"url","jsonp_url":"CLICK","text":"t","204":"/img/ad.png"})";
+    auto ad = loadAd(reply.replace("CLICK", server.url("/click").toUtf8()));
+    ASSERT_EQ(reports->loads, 1);
+    server.route("/click", {200, R"({"redirect_url":"http://x.test/landing"})"});
+    ad->click();
+    ad->click();
+    EXPECT_EQ(ad->activeDownloadCount(), 2u);
+    ASSERT_TRUE(EventLoopWait::until([&] { return reports->clickOutcomes() == 2; }));
+    EXPECT_EQ(reports->clickSuccesses, 2);
+    EXPECT_EQ(ad->activeDownloadCount(), 0u);
+    EXPECT_EQ(ad->state(), State::Ready);
 }
 
 TEST_F(TavoAdReplyTest, AnAdGoneWhileItsReplyIsParsedIsNotCalled)

@@ -5,24 +5,28 @@
 #include "platform/device/TestPositionSource.h"
 #include "service/QtPrinters.h"
 #include "support/EventLoopWait.h"
+#include "tavo/ads/TavoAdRequest.h"
 #include "tavo/ads/TavoClassRegistry.h"
 #include "tavo/service/TavoAppData.h"
 #include "tavo/service/TavoImageCache.h"
 #include "tavo/service/TavoLocationManager.h"
 
 #include <QFile>
+#include <QUrlQuery>
 #include <QStringList>
 
 using namespace testing;
 
 namespace {
 
-using Parameters = TavoAd::Parameters;
+using Parameters = TavoAdRequest::Parameters;
 using State = TavoAd::State;
 
 class TavoAdRequestTest : public AdTest {
 protected:
     TavoAdRequestTest() { setLanguages(QVariantList{"fr", "en"}); }
+
+    TavoAdRequest request() { return TavoAdRequest(&publisher, 0); }
 
     // What every request of this program carries before the optional parts.
     static Parameters fixedParameters(const QString& adType = QStringLiteral("bar"))
@@ -80,7 +84,7 @@ TEST_F(TavoAdRequestTest, ParametersFollowThePublishersAnswersInOrder)
         SCOPED_TRACE(row.line);
         publisher = TestPublisher();
         row.answers(publisher);
-        const Parameters built = makeAd()->buildParams();
+        const Parameters built = request().buildParams();
         const Parameters expected = fixedParameters() + deviceAndBundle() + row.afterBundle
             + Parameters{{"l", "fr"}} + row.afterLanguage;
         EXPECT_EQ(built, expected);
@@ -92,13 +96,13 @@ TEST_F(TavoAdRequestTest, ParametersFollowThePublishersAnswersInOrder)
 TEST_F(TavoAdRequestTest, WithoutThePublishersLocationTheDevicesStoredOneIsSent)
 {
     publisher.mayAskForLocationAnswer = true;
-    const Parameters nothingStored = makeAd()->userDemographicInfo();
+    const Parameters nothingStored = request().userDemographicInfo();
     EXPECT_EQ(nothingStored, Parameters());
     EXPECT_EQ(positionSource->startCount(), 1) << "asked for a fresh position";
 
     TavoLocationManager::sharedManager().setLocationString(QStringLiteral("48.100000,11.500000"));
     TavoLocationManager::sharedManager().setLastUpdated(Date::fromTimeIntervalSince1970(1234567890.25));
-    EXPECT_EQ(makeAd()->userDemographicInfo(),
+    EXPECT_EQ(request().userDemographicInfo(),
               (Parameters{{"d[coord]", "48.100000,11.500000"}, {"d[coord_timestamp]", "1234567890.250000"}}));
 }
 
@@ -108,7 +112,7 @@ TEST_F(TavoAdRequestTest, FormatClassesAndMissingFacts)
     const Parameters bundle = deviceAndBundle().mid(1);
     setEnvironment("TAVO_DEVICE_ID", QByteArray());
     TavoClassRegistry::registerClassNamed(QStringLiteral("TapjoyConnect"));
-    Parameters built = makeAd(1)->buildParams();
+    Parameters built = TavoAdRequest(&publisher, 1).buildParams();
     TavoClassRegistry::unregisterClassNamed(QStringLiteral("TapjoyConnect"));
     Parameters expected = fixedParameters(QStringLiteral("full_screen")) + Parameters{{"pub_data[tj]", "1"}}
         + bundle + Parameters{{"l", "fr"}};
@@ -116,7 +120,7 @@ TEST_F(TavoAdRequestTest, FormatClassesAndMissingFacts)
     EXPECT_FALSE(TavoClassRegistry::isClassPresent(QStringLiteral("ARRollerView")));
 
     publisher.publisherIdAnswer.reset();
-    EXPECT_THROW(makeAd()->buildParams(), std::exception);
+    EXPECT_THROW(request().buildParams(), std::exception);
 }
 
 TEST_F(TavoAdRequestTest, QueryEscaping)
@@ -124,28 +128,54 @@ TEST_F(TavoAdRequestTest, QueryEscaping)
     struct Row {
         int line;
         QString text;
-        QString escaped;
+        QString asKey;
+        QString asValue;
     };
     const Row rows[] = {
-        {__LINE__, "free sounds", "free%20sounds"},
-        {__LINE__, "a&b=c?d/e:f", "a&b=c?d/e:f"},            // reserved characters stay
-        {__LINE__, "d[coord]", "d[coord]"},                  // so do square brackets
-        {__LINE__, "100% \"loud\" <now>", "100%25%20%22loud%22%20%3Cnow%3E"},
-        {__LINE__, "#1 {x}|^`\\", "%231%20%7Bx%7D%7C%5E%60%5C"},
-        {__LINE__, "tab\there\n", "tab%09here%0A"},
-        {__LINE__, "-._~!$'()*+,;@", "-._~!$'()*+,;@"},
-        {__LINE__, QString::fromUtf8("Café Ölmühle"), "Caf%C3%A9%20%C3%96lm%C3%BChle"}, // UTF-8 beyond ASCII
-        {__LINE__, QString::fromUtf8("\xF0\x9F\x94\x8A"), "%F0%9F%94%8A"},
-        {__LINE__, "", ""},
+        {__LINE__, "free sounds", "free%20sounds", "free%20sounds"},
+        // what separates or encodes parameters stays in keys only
+        {__LINE__, "a&b=c?d+e", "a&b=c?d+e", "a%26b%3Dc%3Fd%2Be"},
+        {__LINE__, "/:@!$'()*,;[]", "/:@!$'()*,;[]", "/:@!$'()*,;[]"}, // the other reserved characters stay
+        {__LINE__, "d[coord]", "d[coord]", "d[coord]"},
+        {__LINE__, "100% \"loud\" <now>", "100%25%20%22loud%22%20%3Cnow%3E", "100%25%20%22loud%22%20%3Cnow%3E"},
+        {__LINE__, "#1 {x}|^`\\", "%231%20%7Bx%7D%7C%5E%60%5C", "%231%20%7Bx%7D%7C%5E%60%5C"},
+        {__LINE__, "tab\there\n", "tab%09here%0A", "tab%09here%0A"},
+        {__LINE__, "-._~", "-._~", "-._~"},
+        {__LINE__, QString::fromUtf8("Café Ölmühle"), "Caf%C3%A9%20%C3%96lm%C3%BChle",
+         "Caf%C3%A9%20%C3%96lm%C3%BChle"}, // UTF-8 beyond ASCII
+        {__LINE__, QString::fromUtf8("\xF0\x9F\x94\x8A"), "%F0%9F%94%8A", "%F0%9F%94%8A"},
+        {__LINE__, "", "", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
-        EXPECT_EQ(TavoAd::escapedQueryText(row.text), row.escaped);
+        EXPECT_EQ(TavoAdRequest::escapedQueryKey(row.text), row.asKey);
+        EXPECT_EQ(TavoAdRequest::escapedQueryValue(row.text), row.asValue);
     }
 
-    EXPECT_EQ(TavoAd::queryStringFromDictionary({}), "");
-    EXPECT_EQ(TavoAd::queryStringFromDictionary({{"k", "a b"}, {"d[pc]", "x&y"}, {"s", ""}}),
-              "k=a%20b&d[pc]=x&y&s=");
+    EXPECT_EQ(TavoAdRequest::queryStringFromDictionary({}), "");
+    EXPECT_EQ(TavoAdRequest::queryStringFromDictionary({{"k", "a b"}, {"d[pc]", "x&y"}, {"s", ""}}),
+              "k=a%20b&d[pc]=x%26y&s=");
+}
+
+TEST_F(TavoAdRequestTest, PublisherTextCannotAddParameters)
+{
+    // A search text made to look like more parameters stays one value: the
+    // server must not turn it into a test ad with an "sms" action.
+    cacheBrowserIcons();
+    publisher.search = "drums&m=test&test_action=sms";
+    publisher.keywordsAnswer = "a+b=c#d";
+    serveReply("{}");
+    requestAndWait(makeAd());
+
+    const std::vector<HttpFixtureServer::Request> seen = server.requests();
+    auto sent = std::find_if(seen.begin(), seen.end(), [](const auto& r) { return r.path == "/ad_source.php"; });
+    ASSERT_NE(sent, seen.end());
+    const QUrlQuery query(QString::fromStdString(sent->query));
+    EXPECT_EQ(query.queryItemValue("search", QUrl::FullyDecoded), "drums&m=test&test_action=sms");
+    EXPECT_EQ(query.queryItemValue("k", QUrl::FullyDecoded), "a+b=c#d");
+    EXPECT_FALSE(query.hasQueryItem("m"));
+    EXPECT_FALSE(query.hasQueryItem("test_action"));
+    EXPECT_EQ(query.queryItems().size(), request().buildParams().size()) << sent->query;
 }
 
 TEST_F(TavoAdRequestTest, TheQueryReachesTheServerAsBuilt)
@@ -156,17 +186,17 @@ TEST_F(TavoAdRequestTest, TheQueryReachesTheServerAsBuilt)
     publisher.search = QString::fromUtf8("kaffee käse");
     serveReply("{}");
     auto ad = makeAd();
-    const QString query = TavoAd::queryStringFromDictionary(ad->buildParams());
+    const QString built = TavoAdRequest::queryStringFromDictionary(request().buildParams());
     requestAndWait(ad);
 
     const std::vector<HttpFixtureServer::Request> seen = server.requests();
-    auto request = std::find_if(seen.begin(), seen.end(), [](const auto& r) { return r.path == "/ad_source.php"; });
-    ASSERT_NE(request, seen.end());
-    EXPECT_EQ(request->method, "GET");
-    EXPECT_EQ(request->query, query.toStdString());
-    EXPECT_THAT(request->query, HasSubstr("k=free%20sounds%20&%20more"));
-    EXPECT_THAT(request->query, HasSubstr("d[pc]=100%25"));
-    EXPECT_EQ(request->header("X-TAVO-ISU"), Device::current().uniqueIdentifier(Device::IdentifierRule::kept())->toStdString());
+    auto sent = std::find_if(seen.begin(), seen.end(), [](const auto& r) { return r.path == "/ad_source.php"; });
+    ASSERT_NE(sent, seen.end());
+    EXPECT_EQ(sent->method, "GET");
+    EXPECT_EQ(sent->query, built.toStdString());
+    EXPECT_THAT(sent->query, HasSubstr("k=free%20sounds%20%26%20more"));
+    EXPECT_THAT(sent->query, HasSubstr("d[pc]=100%25"));
+    EXPECT_EQ(sent->header("X-TAVO-ISU"), Device::current().uniqueIdentifier(Device::IdentifierRule::kept())->toStdString());
 }
 
 TEST_F(TavoAdRequestTest, EndpointAndTheEmptyQueryGuard)
@@ -215,7 +245,7 @@ TEST_F(TavoAdRequestTest, BrowserIconsAreFetchedOnlyWhenMissingAndFailTheAdWhenB
     };
     const QByteArray icon = png(30, 30);
     const Row rows[] = {
-        {__LINE__, TavoAd::browserIcons(), {}, true},
+        {__LINE__, TavoAdRequest::browserIcons(), {}, true},
         {__LINE__, {"back", "forward"}, {{"back_disable", {200, icon}}, {"forward_disable", {200, icon}}}, true},
         {__LINE__, {"back", "forward", "back_disable"}, {{"forward_disable", {200, "no image"}}}, false},
         {__LINE__, {"back", "forward", "back_disable"}, {{"forward_disable", {404}}}, false},
@@ -246,7 +276,7 @@ TEST_F(TavoAdRequestTest, BrowserIconsAreFetchedOnlyWhenMissingAndFailTheAdWhenB
         EXPECT_EQ(reports->failures, row.requestSent ? 0 : 1);
         EXPECT_EQ(ad->activeDownloadCount(), 0u);
         if (row.requestSent) {
-            for (const QString& name : TavoAd::browserIcons())
+            for (const QString& name : TavoAdRequest::browserIcons())
                 EXPECT_TRUE(TavoImageCache::sharedCache().browserIconIsInCache(name)) << name.toStdString();
         }
     }

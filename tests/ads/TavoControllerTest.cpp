@@ -7,6 +7,7 @@
 #include "service/QtPrinters.h"
 #include "tavo/ads/TavoController.h"
 #include "tavo/ads/TavoViewInternal.h"
+#include "tavo/banner/TavoOldSchoolSingleAdView.h"
 #include "tavo/banner/TavoSingleAdView.h"
 
 #include <QPointer>
@@ -152,11 +153,9 @@ TEST_F(TavoControllerTest, AFreshAdFlipsInFromTheRightAndTheOldBannerIsHeldUntil
     TavoSingleAdView* newBanner = controller()->bannerOnScreen();
     ASSERT_TRUE(newBanner);
     EXPECT_NE(newBanner, oldBanner.data());
-    EXPECT_EQ(newBanner->tag(), 1);
     EXPECT_EQ(newBanner->ad(), controller()->currentlyDisplayedAd());
     EXPECT_EQ(adView->subviews(), std::vector<View*>{newBanner});
     ASSERT_TRUE(oldBanner);
-    EXPECT_EQ(oldBanner->tag(), 0);
     EXPECT_EQ(oldBanner->superview(), nullptr);
     EXPECT_EQ(controller()->leavingBannerCount(), 1u);
     ASSERT_FALSE(oldAd.expired()) << "the leaving banner still shows it";
@@ -172,6 +171,31 @@ TEST_F(TavoControllerTest, AFreshAdFlipsInFromTheRightAndTheOldBannerIsHeldUntil
     EXPECT_TRUE(oldAd.expired());
     EXPECT_EQ(controller()->leavingBannerCount(), 0u);
     EXPECT_FALSE(adView->layer()->presentation().flip);
+}
+
+TEST_F(TavoControllerTest, EachKindOfAdIsShownByTheBannerRegisteredForIt)
+{
+    // Search ads show as classic banners until a view of their own is
+    // registered for them; then that view shows them, and only them.
+    serveReply(R"({"6":"url","jsonp_url":"/click","text":"Find a sound","18":"search","204":"/img/ad.png","20":1})");
+    makeView();
+    controller()->bannerFactory().registerKind(TavoBannerFactory::Kind::Search,
+                                               [](const std::shared_ptr<TavoAd>& ad, const QRectF& frame) {
+                                                   auto banner = std::make_unique<TavoSingleAdView>(frame);
+                                                   banner->setAd(ad);
+                                                   return banner;
+                                               });
+    ASSERT_TRUE(waitFor([&] { return viewPublisher.outcomes() > 0; }));
+    TavoSingleAdView* search = controller()->bannerOnScreen();
+    ASSERT_TRUE(search);
+    EXPECT_FALSE(qobject_cast<TavoOldSchoolSingleAdView*>(search));
+    EXPECT_EQ(search->ad(), controller()->currentlyDisplayedAd());
+    EXPECT_EQ(search->controller(), controller());
+    EXPECT_EQ(search->frame(), adView->bounds());
+
+    serveReply(textReply("Boing Pro"));
+    ASSERT_TRUE(refresh());
+    EXPECT_TRUE(qobject_cast<TavoOldSchoolSingleAdView*>(controller()->bannerOnScreen()));
 }
 
 TEST_F(TavoControllerTest, FreshAdsThatFailOrAreAbandonedLeaveTheBannerAlone)
@@ -302,28 +326,38 @@ TEST_F(TavoControllerTest, ClicksReportThenFollowTheActionAndTheAnswer)
     }
 }
 
-TEST_F(TavoControllerTest, AClickAnsweredAfterTheBannerWasSwappedRunsItsActionButLeavesTheNewBannerAlone)
+TEST_F(TavoControllerTest, AClickAnsweredAfterItsBannerHasFlippedOutAndGoneStillRunsItsAction)
 {
     showFirstAd(textReply("First", "sms"));
-    TavoSingleAdView* first = controller()->bannerOnScreen();
-    serveClickRedirect("sms:5550123");
+    const QPointer<TavoSingleAdView> first = controller()->bannerOnScreen();
+    ASSERT_TRUE(first);
+    const std::weak_ptr<TavoAd> clicked = first->ad();
     server.route("/click", HttpFixtureServer::Reply(200, R"({"redirect_url":"sms:5550123"})").held());
     controller()->click(*first);
-    const std::shared_ptr<TavoAd> clicked = first->ad();
     ASSERT_TRUE(waitFor([&] { return requestCount("/click") == 1; }));
 
+    // The fresh ad flips in and the flip ends while the server still holds
+    // the answer: the clicked ad's banner is gone, and nothing here holds the ad.
     serveReply(textReply("Second"));
     ASSERT_TRUE(refresh());
     TavoSingleAdView* second = controller()->bannerOnScreen();
-    ASSERT_NE(second, first);
-    const qsizetype openedBefore = Application::sharedApplication().openedURLs().size();
+    ASSERT_NE(second, first.data());
+    advance(TavoController::newAdAnimationDuration + 0.1);
+    ASSERT_FALSE(first) << "the flip has ended and the old banner is gone";
+    EXPECT_EQ(controller()->leavingBannerCount(), 0u);
+
+    Application& application = Application::sharedApplication();
+    const qsizetype openedBefore = application.openedURLs().size();
     server.release();
-    ASSERT_TRUE(waitFor([&] { return clicked->state() == TavoAd::State::Ready; }));
-    EXPECT_THAT(Application::sharedApplication().openedURLs().mid(openedBefore), ElementsAre(QUrl("sms:5550123")));
+    ASSERT_TRUE(waitFor([&] { return application.openedURLs().size() > openedBefore; }))
+        << "the server counted the click: its action must run";
+    EXPECT_THAT(application.openedURLs().mid(openedBefore), ElementsAre(QUrl("sms:5550123")));
     advance(2);
-    EXPECT_TRUE(second->isUserInteractionEnabled());
+    EXPECT_TRUE(second->isUserInteractionEnabled()) << "the new banner's look is not touched";
     EXPECT_FALSE(second->isRemoveSpinnerRequested());
     EXPECT_EQ(second->spinner(), nullptr);
+    RunLoop::drainPosted();
+    EXPECT_TRUE(clicked.expired()) << "let go once its answer has been handled";
 }
 
 TEST_F(TavoControllerTest, AClickReportThatFailsAtOnceStillShowsThePulseAndSpinnerAndRestores)

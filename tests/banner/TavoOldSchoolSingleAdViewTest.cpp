@@ -131,6 +131,26 @@ TEST_F(TavoOldSchoolSingleAdViewTest, TheLabelShowsUnderOneLineOfTextEndingWhere
     }
 }
 
+TEST_F(TavoOldSchoolSingleAdViewTest, AVeryLongTextIsMeasuredOnceAndDrawnAsItsFirstLines)
+{
+    QString text;
+    while (text.size() < 4'000'000)
+        text += QStringLiteral("Boing Pro ");
+    auto banner = bannerFor(loadReadyAd(textReply(text)));
+    const QImage image = banner->renderToImage();
+    clock.advance(1);
+    EXPECT_EQ(banner->renderToImage(), image) << "every draw shows the same";
+    EXPECT_EQ(banner->textMeasurementCount(), 1);
+    // Two full lines of text and no label under them.
+    EXPECT_GT(textPixels(image, QRect(51, 4, 220, 17)), 200) << "the first line";
+    EXPECT_GT(textPixels(image, QRect(51, 22, 220, 17)), 200) << "the second line";
+    EXPECT_EQ(textPixels(image, QRect(51, 40, 230, 4)), 0) << "no third line";
+
+    banner->setAd(loadReadyAd(textReply("Boing Pro")));
+    (void)banner->renderToImage();
+    EXPECT_EQ(banner->textMeasurementCount(), 2) << "a new text is measured anew";
+}
+
 TEST_F(TavoOldSchoolSingleAdViewTest, AnAdThatIsNotReadyDrawsNothingAtAll)
 {
     auto banner = bannerFor(makeAd());

@@ -158,6 +158,47 @@ TEST(StringDrawing, DrawsTextInTheFillColourInsideItsRect)
     EXPECT_EQ(elsewhere, 0) << "nothing left of the rect";
 }
 
+TEST(StringDrawing, TheVisiblePartOfALongTextShowsWhatTheWholeTextShows)
+{
+    const Font font = *Font::fontWithName("Helvetica-Bold", 13);
+    const QSizeF area(230, 44); // two lines
+    const auto repeated = [](const QString& piece, qsizetype length) {
+        QString text;
+        while (text.size() < length)
+            text += piece;
+        return text;
+    };
+    struct Row {
+        int line;
+        QString text;
+        qsizetype atMost; // characters of the visible part
+    };
+    const Row rows[] = {
+        {__LINE__, "Boing Pro", 9}, // all of it
+        {__LINE__, repeated("Boing Pro ", 20000), 2000},
+        {__LINE__, QString(20000, QLatin1Char('W')), 2000},                                // broken anywhere
+        {__LINE__, repeated("Boing\n", 20000), 2000},
+        {__LINE__, "a" + repeated(QString::fromUtf8("\xF0\x9F\x94\x8A"), 20000), 2000}, // pairs never split
+        // a run of spaces stays at the end of a line: more of it is laid out
+        {__LINE__, "Boing" + QString(20000, QLatin1Char(' ')) + "Pro", 20008},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        const QString part = StringDrawing::visiblePart(row.text, font, area);
+        EXPECT_TRUE(row.text.startsWith(part));
+        EXPECT_LE(part.size(), row.atMost);
+        EXPECT_FALSE(part.back().isHighSurrogate());
+        EXPECT_EQ(StringDrawing::sizeWithFont(part, font, area), StringDrawing::sizeWithFont(row.text, font, area));
+        const auto drawing = [&](const QString& text) {
+            return render(area.width(), area.height(), [&](QPainter& painter, const QRectF&) {
+                Color::blackColor().setFill(painter);
+                StringDrawing::drawInRect(painter, text, QRectF(QPointF(), area), font);
+            });
+        };
+        EXPECT_EQ(drawing(part), drawing(row.text));
+    }
+}
+
 TEST(Gradient, ExtendsPastItsEndOnlyWhenAsked)
 {
     const Color base = Color::colorWithRed(1, 0, 0, 1);
