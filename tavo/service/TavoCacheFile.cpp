@@ -39,7 +39,8 @@ QString TavoCacheFile::safeFileName(const QString& name)
 
 bool TavoCacheFile::writeAtomically(const QString& path, const QByteArray& data)
 {
-    if (!AtomicFile::write(path, data))
+    // Cached content can be fetched again: no need to wait for the disk.
+    if (!AtomicFile::write(path, data, AtomicFile::Durability::Unsynced))
         return false;
     QFile written(path);
     if (written.open(QIODevice::ReadOnly)) {

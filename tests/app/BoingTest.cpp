@@ -101,6 +101,41 @@ TEST_F(SoundBoardTest, StartUpFillsTheSlotsThenShowsTheScreenOnLaunch)
     EXPECT_TRUE(Application::sharedApplication().isStatusBarHidden());
 }
 
+namespace {
+// The application's screen controller, noting how many sound slots are
+// filled when the ad component first asks it for its publisher id: the
+// moment the banner's request is built.
+class SlotCountingViewController : public Boing_ViewController {
+public:
+    static inline std::optional<int> slotsFilledAtFirstAsk;
+
+    std::optional<QString> publisherId() override
+    {
+        if (!slotsFilledAtFirstAsk) {
+            int filled = 0;
+            for (int slot = 1; slot <= slotCount; ++slot)
+                filled += sound(slot) ? 1 : 0;
+            slotsFilledAtFirstAsk = filled;
+        }
+        return Boing_ViewController::publisherId();
+    }
+};
+}
+
+TEST_F(SoundBoardTest, TheSlotsAreFilledBeforeTheBannerIsAskedFor)
+{
+    // With the browser's icons at hand the ad request is built at once,
+    // inside the screen's loading.
+    cacheBrowserIcons();
+    SlotCountingViewController::slotsFilledAtFirstAsk.reset();
+    InterfaceFile::registerClass<SlotCountingViewController>(QStringLiteral("Boing_ViewController"));
+    std::unique_ptr<Boing_AppDelegate> delegate = loadMainInterface();
+    InterfaceFile::registerClass<Boing_ViewController>(QStringLiteral("Boing_ViewController"));
+    ASSERT_TRUE(delegate);
+    ASSERT_TRUE(SlotCountingViewController::slotsFilledAtFirstAsk.has_value()) << "the banner was not asked for while loading";
+    EXPECT_EQ(*SlotCountingViewController::slotsFilledAtFirstAsk, Boing_ViewController::slotCount);
+}
+
 TEST_F(SoundBoardTest, EachButtonPlaysItsOwnSlotAndOnlyThatOne)
 {
     std::unique_ptr<Boing_AppDelegate> delegate = loadMainInterface();
