@@ -110,7 +110,14 @@ TEST_F(TavoAdReplyTest, RepliesBecomeAdsOrFailures)
         std::vector<std::string> expected = row.images;
         std::sort(images.begin(), images.end());
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(images, expected);
+        if (row.loads) {
+            EXPECT_EQ(images, expected);
+        } else {
+            // A failing download cancels its sibling, which the server may or
+            // may not have seen by then: nothing beyond the expected is fetched.
+            EXPECT_TRUE(std::includes(expected.begin(), expected.end(), images.begin(), images.end()))
+                << testing::PrintToString(images);
+        }
         EXPECT_EQ(ad->activeDownloadCount(), 0u);
         if (row.loads) {
             EXPECT_EQ(ad->medium(), row.medium);
