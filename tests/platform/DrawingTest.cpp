@@ -387,6 +387,27 @@ QByteArray encoded(const QImage& image, const char* format)
 }
 }
 
+namespace {
+// Data given to the image decoder, and the error it must give (None: an image).
+struct ImageCase {
+    const char* name;
+    QByteArray data;
+    Image::Error error;
+};
+
+template <std::size_t N>
+void expectImageErrors(const ImageCase (&cases)[N])
+{
+    for (const ImageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image::Error error = Image::Error::None;
+        const Image image = Image::imageWithData(c.data, &error);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(image.isNull(), c.error != Image::Error::None);
+    }
+}
+} // namespace
+
 TEST(Image, RefusesHugeDeclaredSizesAndUnknownFormatsBeforeDecoding)
 {
     ASSERT_EQ(declaredPng(1, 1).size(), 57);
@@ -395,12 +416,7 @@ TEST(Image, RefusesHugeDeclaredSizesAndUnknownFormatsBeforeDecoding)
     QImage bmpSource(4, 4, QImage::Format_RGB32);
     bmpSource.fill(Qt::red);
 
-    struct Case {
-        const char* name;
-        QByteArray data;
-        Image::Error error;
-    };
-    const Case cases[] = {
+    const ImageCase cases[] = {
         {"gigapixel PNG", declaredPng(100000, 100000), Image::Error::TooLarge},
         {"one row too wide", declaredPng(2049, 1), Image::Error::TooLarge},
         {"limit with no pixels", declaredPng(2048, 2048), Image::Error::Unreadable},
@@ -414,13 +430,7 @@ TEST(Image, RefusesHugeDeclaredSizesAndUnknownFormatsBeforeDecoding)
         {"GIF", gif, Image::Error::None},
         {"JPEG", encoded(bmpSource, "JPEG"), Image::Error::None},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Image::Error error = Image::Error::None;
-        const Image image = Image::imageWithData(c.data, &error);
-        EXPECT_EQ(error, c.error);
-        EXPECT_EQ(image.isNull(), c.error != Image::Error::None);
-    }
+    expectImageErrors(cases);
 }
 
 TEST(Image, RefusesChunksAndSegmentsLongerThanTheData)
@@ -440,12 +450,7 @@ TEST(Image, RefusesChunksAndSegmentsLongerThanTheData)
     QByteArray gifOverrun = gif;
     gifOverrun[gif.indexOf(QByteArray::fromHex("0244")) ] = char(0x7f); // the frame's data sub-block
 
-    struct Case {
-        const char* name;
-        QByteArray data;
-        Image::Error error;
-    };
-    const Case cases[] = {
+    const ImageCase cases[] = {
         {"PNG text chunk of 2^31 - 1 bytes", pngWithHugeTextChunk(), Image::Error::Malformed},
         {"PNG chunk one byte past the end", png.chopped(1), Image::Error::Malformed},
         {"PNG chunk length beyond 2^31 - 1", declaredPng(1, 1).replace(33, 4, QByteArray("\xff\xff\xff\xff", 4)),
@@ -460,13 +465,7 @@ TEST(Image, RefusesChunksAndSegmentsLongerThanTheData)
         {"sound JPEG", jpeg, Image::Error::None},
         {"sound GIF", gif, Image::Error::None},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Image::Error error = Image::Error::None;
-        const Image image = Image::imageWithData(c.data, &error);
-        EXPECT_EQ(error, c.error);
-        EXPECT_EQ(image.isNull(), c.error != Image::Error::None);
-    }
+    expectImageErrors(cases);
 }
 
 TEST(Image, PngFormKeepsThePixels)
