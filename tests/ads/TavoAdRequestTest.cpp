@@ -11,6 +11,7 @@
 #include "tavo/service/TavoImageCache.h"
 #include "tavo/service/TavoLocationManager.h"
 
+#include <QDir>
 #include <QFile>
 #include <QUrlQuery>
 #include <QStringList>
@@ -320,11 +321,12 @@ TEST_F(TavoAdRequestTest, AllIconsCachedSendsTheRequestAtOnce)
 TEST_F(TavoAdRequestTest, AnAdThatGoesAwayCancelsItsDownloadsAndReportsNothing)
 {
     cacheBrowserIcons();
-    QFile::remove(TavoImageCache::sharedCache().pathForName(QStringLiteral("back")));
+    QFile::remove(QDir(TavoImageCache::browserIconDirectory()).filePath(QStringLiteral("back")));
     server.route("/static/iphone/browser/back.png", HttpFixtureServer::Reply(200, png(8, 8)).held());
     serveReply(R"({"6":"url","jsonp_url":"/c","text":"Boing Pro","204":"/i.png"})");
     auto ad = makeAd();
     ad->request();
+    ASSERT_EQ(ad->state(), State::LoadingBrowserIcons) << "the missing icon holds the ad before its request";
     const std::weak_ptr<TavoAd> weakAd = ad;
     ASSERT_TRUE(EventLoopWait::until([&] { return !requestedPaths().empty(); }));
     ad.reset();
