@@ -8,6 +8,7 @@
 #include "platform/device/LocationProvider.h"
 #include "platform/view/Window.h"
 
+#include <QDir>
 #include <QtGlobal>
 
 Boing_AppDelegate::Boing_AppDelegate() = default;
@@ -18,13 +19,27 @@ Boing_AppDelegate::~Boing_AppDelegate()
     m_window.reset();
 }
 
-void Boing_AppDelegate::configurePlatformFromEnvironment()
+void Boing_AppDelegate::configurePlatformFromEnvironment(const QString& executableDirectory)
 {
     if (const QString documents = qEnvironmentVariable("BOING_DOCUMENTS_DIR"); !documents.isEmpty())
         Paths::setDocumentsDirectory(documents);
-    if (const QString resources = qEnvironmentVariable("BOING_RESOURCES_DIR"); !resources.isEmpty())
+    QString resources = qEnvironmentVariable("BOING_RESOURCES_DIR");
+    if (resources.isEmpty() && !executableDirectory.isEmpty())
+        resources = resourcesNextTo(executableDirectory);
+    if (!resources.isEmpty())
         Bundle::main().setResourcePath(resources);
     LocationProvider::setSystemSource(qEnvironmentVariable("BOING_LOCATION_SOURCE"));
+}
+
+QString Boing_AppDelegate::resourcesNextTo(const QString& executableDirectory)
+{
+    // Relative to the program, so that an installed tree can move.
+    for (const char* relative : {"../share/boing", "../resources"}) {
+        const QString candidate = QDir::cleanPath(QDir(executableDirectory).filePath(QLatin1String(relative)));
+        if (QDir(candidate).exists())
+            return candidate;
+    }
+    return {};
 }
 
 void Boing_AppDelegate::setWindow(std::unique_ptr<Window> window)

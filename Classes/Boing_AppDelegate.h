@@ -3,6 +3,8 @@
 #include "platform/view/ApplicationDelegate.h"
 #include "platform/view/InterfaceObject.h"
 
+#include <QString>
+
 #include <memory>
 
 class Boing_ViewController;
@@ -25,8 +27,13 @@ public:
     // before the application starts: BOING_DOCUMENTS_DIR (the documents
     // directory), BOING_RESOURCES_DIR (the bundle folder) and
     // BOING_LOCATION_SOURCE (the position source). Unset or empty variables
-    // leave the platform's defaults.
-    static void configurePlatformFromEnvironment();
+    // leave the platform's defaults, except that the bundle folder is then
+    // the one found next to executableDirectory, if any (see below).
+    static void configurePlatformFromEnvironment(const QString& executableDirectory = QString());
+    // The resources of a program in executableDirectory: share/boing beside
+    // it when installed (bin/../share/boing), else the build's resources
+    // folder beside the program's build folder; empty when neither exists.
+    static QString resourcesNextTo(const QString& executableDirectory);
 
     void applicationDidFinishLaunching(Application& application) override;
 

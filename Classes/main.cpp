@@ -4,11 +4,25 @@
 #include "platform/view/Application.h"
 #include "platform/view/InterfaceFile.h"
 
+#include <QFileInfo>
+
+namespace {
+// The folder of the running program, its links resolved (no Qt application
+// exists yet to ask).
+QString executableDirectory(const char* argv0)
+{
+    QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (program.isEmpty())
+        program = QFileInfo(QString::fromLocal8Bit(argv0)).canonicalFilePath();
+    return program.isEmpty() ? QString() : QFileInfo(program).absolutePath();
+}
+}
+
 // The platform gets the program's settings, the interface file's classes
 // are made known, then the application loop runs.
 int main(int argc, char** argv)
 {
-    Boing_AppDelegate::configurePlatformFromEnvironment();
+    Boing_AppDelegate::configurePlatformFromEnvironment(executableDirectory(argv[0]));
     InterfaceFile::registerClass<Boing_AppDelegate>(QStringLiteral("Boing_AppDelegate"));
     InterfaceFile::registerClass<Boing_ViewController>(QStringLiteral("Boing_ViewController"));
     return Application::main(argc, argv);

@@ -1,5 +1,7 @@
 # Project-wide compiler settings and a helper that collects a folder's sources.
 
+include(GNUInstallDirs)
+
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
 if(TAVO_SANITIZE)
@@ -27,22 +29,42 @@ function(tavo_collect_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# tavo_add_library(<name> DIRS <dir>... LINK <target>...): a static library of
-# the given folders, with the source root as its include root, so code
-# includes "platform/core/Clock.h" or "json/CJSONScanner.h". A library whose
-# folders hold no code yet is an interface library that only forwards LINK.
+# tavo_add_library(<name> DIRS <dir>... LINK <target>... HEADERS_TO <dir>
+#                   [EXPORT_NAME <name>]): a static library of the given
+# folders, linking LINK publicly. In the build, the source root is the include
+# root, so code includes "platform/core/Clock.h" or "json/CJSONScanner.h".
+# Installed, the headers keep their path below the source root under
+# HEADERS_TO (relative to the include folder), which becomes an include
+# folder of the installed target; the library joins the TavoTargets export
+# set as Tavo::<EXPORT_NAME>. A library whose folders hold no code yet is an
+# interface library that only forwards LINK.
 function(tavo_add_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LINK" ${ARGN})
-  tavo_collect_sources(sources ${ARG_DIRS})
+  cmake_parse_arguments(ARG "" "HEADERS_TO;EXPORT_NAME" "DIRS;LINK" ${ARGN})
+  tavo_collect_sources(all ${ARG_DIRS})
+  set(sources ${all})
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  set(headers ${all})
+  list(FILTER headers INCLUDE REGEX "\\.h$")
+  set(include_dir ${CMAKE_INSTALL_INCLUDEDIR})
+  if(ARG_HEADERS_TO)
+    string(APPEND include_dir /${ARG_HEADERS_TO})
+  endif()
   if(sources)
-    tavo_collect_sources(all ${ARG_DIRS})
-    add_library(${name} STATIC ${all})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_LINK})
+    add_library(${name} STATIC ${sources})
+    set(scope PUBLIC)
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_LINK})
+    set(scope INTERFACE)
   endif()
+  target_sources(${name} ${scope} FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR} FILES ${headers})
+  target_include_directories(${name} ${scope} $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+                             $<INSTALL_INTERFACE:${include_dir}>)
+  target_link_libraries(${name} ${scope} ${ARG_LINK})
+  if(ARG_EXPORT_NAME)
+    set_target_properties(${name} PROPERTIES EXPORT_NAME ${ARG_EXPORT_NAME})
+    add_library(Tavo::${ARG_EXPORT_NAME} ALIAS ${name})
+  endif()
+  install(TARGETS ${name} EXPORT TavoTargets
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          FILE_SET HEADERS DESTINATION ${include_dir})
 endfunction()

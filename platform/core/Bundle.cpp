@@ -5,20 +5,13 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
-#ifndef TAVO_BUNDLE_DIR
-#define TAVO_BUNDLE_DIR ""
-#endif
-
 Bundle& Bundle::main()
 {
     static Bundle bundle;
     return bundle;
 }
 
-Bundle::Bundle()
-{
-    setResourcePath(QStringLiteral(TAVO_BUNDLE_DIR));
-}
+Bundle::Bundle() = default;
 
 void Bundle::setResourcePath(const QString& path)
 {

@@ -8,8 +8,8 @@
 // The application's bundle: the folder of its resources (sounds, the
 // interface file, the information file "Info.json").
 //
-// The folder is the one given to setResourcePath() (the program hands it
-// down at start), else the build's resources folder.
+// The folder is the one given to setResourcePath(): the program hands it
+// down at start. Until then there is none and no resource is found.
 class Bundle {
 public:
     static Bundle& main();

@@ -4,6 +4,7 @@
 #include "platform/core/Paths.h"
 #include "platform/device/LocationProvider.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -57,6 +58,41 @@ TEST_F(PlatformConfigurationTest, EmptyVariablesLeaveTheDefaults)
     EXPECT_EQ(Paths::documentsDirectory(), defaultDocuments);
     EXPECT_EQ(Bundle::main().resourcePath(), defaultResources);
     EXPECT_EQ(LocationProvider::systemSource(), "");
+}
+
+// Where the program looks for its resources without BOING_RESOURCES_DIR: the
+// folders below are made inside a temporary root, the program sits in bin/.
+TEST_F(PlatformConfigurationTest, TheResourcesAreFoundRelativeToTheProgram)
+{
+    struct Case {
+        QStringList folders;
+        QString expected; // relative to the root; empty: none found
+    };
+    const Case cases[] = {
+        {{"bin", "share/boing"}, "share/boing"},
+        {{"bin", "resources"}, "resources"},
+        {{"bin", "share/boing", "resources"}, "share/boing"},
+        {{"bin", "share/other"}, ""},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir root;
+        for (const QString& folder : c.folders)
+            ASSERT_TRUE(QDir(root.path()).mkpath(folder));
+        const QString expected = c.expected.isEmpty() ? QString() : root.filePath(c.expected);
+        EXPECT_EQ(Boing_AppDelegate::resourcesNextTo(root.filePath("bin")), expected) << c.folders.join(' ').toStdString();
+    }
+}
+
+TEST_F(PlatformConfigurationTest, TheVariableOverridesTheResourcesNextToTheProgram)
+{
+    QTemporaryDir root;
+    QTemporaryDir chosen;
+    ASSERT_TRUE(QDir(root.path()).mkpath("share/boing"));
+    Boing_AppDelegate::configurePlatformFromEnvironment(root.filePath("bin"));
+    EXPECT_EQ(Bundle::main().resourcePath(), root.filePath("share/boing"));
+    qputenv("BOING_RESOURCES_DIR", chosen.path().toUtf8());
+    Boing_AppDelegate::configurePlatformFromEnvironment(root.filePath("bin"));
+    EXPECT_EQ(Bundle::main().resourcePath(), chosen.path());
 }
 
 } // namespace

@@ -1,16 +1,20 @@
+#include "platform/core/Bundle.h"
+
 #include <QApplication>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
 
 // Every test program runs inside a QApplication on the offscreen platform
-// unless the environment chooses another one.
+// unless the environment chooses another one, with the build's bundle folder
+// as the resources.
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavo-tests"));
+    Bundle::main().setResourcePath(QStringLiteral(TAVO_BUNDLE_DIR));
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
