@@ -8,6 +8,8 @@
 #include <mutex>
 #include <unistd.h>
 
+Q_LOGGING_CATEGORY(lcPlatform, "platform")
+
 namespace {
 std::mutex logMutex;
 Log::Capture* activeCapture = nullptr;
@@ -20,7 +22,13 @@ QString processName()
 }
 }
 
-void Log::write(const QString& message)
+void Log::install()
+{
+    qInstallMessageHandler(&Log::handle);
+}
+
+// Messages arrive here only when their category and level pass the rules.
+void Log::handle(QtMsgType, const QMessageLogContext&, const QString& message)
 {
     std::lock_guard lock(logMutex);
     bool echo = true;
