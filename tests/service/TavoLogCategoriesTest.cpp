@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "ServiceTest.h"
 
 #include "platform/core/Log.h"
