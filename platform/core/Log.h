@@ -11,9 +11,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
 // The system log. Code writes through Qt's categorised logging, for example
 // qCWarning(lcPlatform).noquote() << message, so a program filters or
 // silences a part with QT_LOGGING_RULES (such as "tavo.*=false"). Once
-// installed, one message handler writes every message that passes the rules
-// as one line on stderr, with the date, the process name and its pid, like
-// "2026-12-12 13:45:01.123 boing[4242] message".
+// installed, one message handler writes every message of these categories
+// that passes the rules as one line on stderr, with the date, the process
+// name and its pid, like "2026-12-12 13:45:01.123 boing[4242] message".
+// Qt's own messages go on to the handler that was there before.
 // A Log::Capture collects the messages handled while it lives (tests read
 // them); lines still go to stderr unless the capture silences them.
 class Log {

@@ -1,6 +1,7 @@
 #include "platform/core/Log.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 using namespace testing;
+
+Q_LOGGING_CATEGORY(lcQtPart, "qt.logtest")
 
 namespace {
 // What the process writes to stderr while `write` runs.
@@ -75,4 +78,12 @@ TEST(LogTest, EchoingCaptureStillWritesTheLine)
     Log::Capture echoing(Log::Capture::Echo::Yes);
     EXPECT_THAT(stderrOf([] { qCWarning(lcPlatform) << "written too"; }).constData(), EndsWith("] written too\n"));
     EXPECT_THAT(echoing.messages(), ElementsAre("written too"));
+}
+
+TEST(LogTest, LeavesQtsOwnMessagesToTheirHandler)
+{
+    Log::Capture log(Log::Capture::Echo::Yes);
+    const QByteArray written = stderrOf([] { qCWarning(lcQtPart) << "from Qt"; });
+    EXPECT_EQ(written.toStdString(), "qt.logtest: from Qt\n");
+    EXPECT_THAT(log.messages(), IsEmpty());
 }
