@@ -1,17 +1,19 @@
 #include "Boing_StartupLog.h"
 
-#include "platform/core/Log.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QGraphicsView>
+#include <QLoggingCategory>
 #include <QMetaObject>
 
 #include <ctime>
 #include <optional>
 #include <unistd.h>
+
+// The program's own lines, such as its start-up times.
+Q_LOGGING_CATEGORY(lcBoing, "boing")
 
 namespace {
 Boing_StartupLog* instance = nullptr;
@@ -88,11 +90,11 @@ void Boing_StartupLog::framePainted()
     const QString seconds = QString::number(secondsSinceProcessStart(), 'f', 3);
     if (!m_frameLogged) {
         m_frameLogged = true;
-        Log::write(QStringLiteral("first frame drawn after %1 s").arg(seconds));
+        qCInfo(lcBoing).noquote() << QStringLiteral("first frame drawn after %1 s").arg(seconds);
     }
     if (m_bannerPlaced && !m_bannerLogged) {
         m_bannerLogged = true;
-        Log::write(QStringLiteral("first banner drawn after %1 s").arg(seconds));
+        qCInfo(lcBoing).noquote() << QStringLiteral("first banner drawn after %1 s").arg(seconds);
         QCoreApplication::instance()->removeEventFilter(this);
     }
 }

@@ -5,12 +5,23 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcPlatform, "platform")
 
 namespace {
 std::mutex logMutex;
 Log::Capture* activeCapture = nullptr;
+QtMessageHandler qtHandler = nullptr;
+
+// Qt's own messages (uncategorised or in a "qt." category) keep the handler
+// they had before, and the look it gives them.
+bool isQtOwn(const char* category)
+{
+    return !category || std::strcmp(category, "default") == 0 || std::strncmp(category, "qt.", 3) == 0;
+}
 
 QString processName()
 {
@@ -20,8 +31,21 @@ QString processName()
 }
 }
 
-void Log::write(const QString& message)
+void Log::install()
 {
+    const QtMessageHandler previous = qInstallMessageHandler(&Log::handle);
+    if (previous != &Log::handle)
+        qtHandler = previous;
+}
+
+// Messages arrive here only when their category and level pass the rules.
+void Log::handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (isQtOwn(context.category)) {
+        if (qtHandler)
+            qtHandler(type, context, message);
+        return;
+    }
     std::lock_guard lock(logMutex);
     bool echo = true;
     if (activeCapture) {

@@ -1,15 +1,26 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 
-// The system log: one line per message on stderr, with the date, the process
+// The platform's own messages (windows, interface files, screenshots, the
+// location source, URLs refused for the desktop).
+Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
+
+// The system log. Code writes through Qt's categorised logging, for example
+// qCWarning(lcPlatform).noquote() << message, so a program filters or
+// silences a part with QT_LOGGING_RULES (such as "tavo.*=false"). Once
+// installed, one message handler writes every message of these categories
+// that passes the rules as one line on stderr, with the date, the process
 // name and its pid, like "2026-12-12 13:45:01.123 boing[4242] message".
-// A Log::Capture collects the messages written while it lives (tests read
+// Qt's own messages go on to the handler that was there before.
+// A Log::Capture collects the messages handled while it lives (tests read
 // them); lines still go to stderr unless the capture silences them.
 class Log {
 public:
-    static void write(const QString& message);
+    // Makes this log Qt's message handler. Safe to call more than once.
+    static void install();
 
     class Capture {
     public:
@@ -29,4 +40,7 @@ public:
         QStringList m_messages;
         Capture* m_previous;
     };
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message);
 };

@@ -15,7 +15,7 @@ QGeoPositionInfoSource* nmeaFileSource(const QString& path)
 {
     auto* file = new QFile(path);
     if (!file->open(QIODevice::ReadOnly)) {
-        Log::write(QStringLiteral("Cannot read the NMEA log %1.").arg(path));
+        qCWarning(lcPlatform).noquote() << QStringLiteral("Cannot read the NMEA log %1.").arg(path);
         delete file;
         return nullptr;
     }
@@ -33,7 +33,7 @@ QGeoPositionInfoSource* gpsdSource(const QString& address)
     bool validPort = true;
     const quint16 port = parts.size() > 2 ? parts[2].toUShort(&validPort) : gpsdDefaultPort;
     if (!validPort || port == 0) {
-        Log::write(QStringLiteral("Bad gpsd address %1.").arg(address));
+        qCWarning(lcPlatform).noquote() << QStringLiteral("Bad gpsd address %1.").arg(address);
         return nullptr;
     }
     auto* source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::RealTimeMode);
@@ -63,7 +63,7 @@ QGeoPositionInfoSource* sourceFromDescription(const QString& choice)
         return nmeaFileSource(choice.mid(5));
     if (choice == QLatin1String("gpsd") || choice.startsWith(QLatin1String("gpsd:")))
         return gpsdSource(choice);
-    Log::write(QStringLiteral("Unknown location source %1.").arg(choice));
+    qCWarning(lcPlatform).noquote() << QStringLiteral("Unknown location source %1.").arg(choice);
     return nullptr;
 }
 

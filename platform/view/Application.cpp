@@ -30,6 +30,7 @@ const QStringList genericSchemes = {QStringLiteral("http"), QStringLiteral("http
 
 int Application::main(int argc, char** argv)
 {
+    Log::install();
     QApplication qtApplication(argc, argv);
     QString error;
     const std::optional<UnattendedRun> run = UnattendedRun::fromArguments(QCoreApplication::arguments(), &error);
@@ -95,8 +96,8 @@ bool Application::launch()
     std::unique_ptr<InterfaceObject> root = path ? InterfaceFile::load(*path, &error) : nullptr;
     auto* delegate = dynamic_cast<ApplicationDelegate*>(root.get());
     if (!delegate) {
-        Log::write(QStringLiteral("Could not load the interface file \"%1\": %2")
-                       .arg(name, root ? QStringLiteral("its root is no application delegate") : error));
+        qCWarning(lcPlatform).noquote() << QStringLiteral("Could not load the interface file \"%1\": %2")
+                       .arg(name, root ? QStringLiteral("its root is no application delegate") : error);
         return false;
     }
     m_interfaceRoot = std::move(root);
@@ -156,9 +157,9 @@ bool Application::openURL(const QUrl& url)
     std::fflush(stderr);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || !(genericSchemes.contains(scheme) || m_addedURLSchemes.contains(scheme))) {
-        Log::write(QStringLiteral("Not opening a URL with the scheme \"%1\": only web, mail, phone, "
+        qCWarning(lcPlatform).noquote() << QStringLiteral("Not opening a URL with the scheme \"%1\": only web, mail, phone, "
                                   "message and store links are handed to the desktop.")
-                       .arg(url.scheme()));
+                       .arg(url.scheme());
         return false;
     }
     m_openedURLs.append(url);

@@ -227,7 +227,7 @@ bool UnattendedRun::saveScreenshot(Application& application, const QString& file
     const QFileInfo info(file);
     QDir().mkpath(info.absolutePath());
     if (!image.convertToFormat(QImage::Format_RGB32).save(file, "PNG")) {
-        Log::write(QStringLiteral("Could not save the screenshot %1").arg(file));
+        qCWarning(lcPlatform).noquote() << QStringLiteral("Could not save the screenshot %1").arg(file);
         return false;
     }
     return true;

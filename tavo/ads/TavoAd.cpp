@@ -7,9 +7,9 @@
 #include "json/CJSONDeserializer.h"
 #include "json/CJSONSerializer.h"
 #include "platform/base/Exception.h"
-#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "tavo/service/TavoImageCache.h"
+#include "tavo/service/TavoLogCategories.h"
 #include "tavo/service/TavoLocalizer.h"
 #include "tavo/service/TavoURLDownload.h"
 
@@ -200,7 +200,7 @@ void TavoAd::didFinishParsingAdData(const std::optional<JSONValue>& reply)
         return;
     }
     if (m_reply.markup()) {
-        Log::write(QStringLiteral("Rich ads are not supported yet; the ad is dropped."));
+        qCWarning(lcTavoAds).noquote() << QStringLiteral("Rich ads are not supported yet; the ad is dropped.");
         requestDidFail();
         return;
     }
@@ -290,7 +290,7 @@ void TavoAd::clickWithData(const std::optional<JSONValue>& data)
         try {
             body = CJSONSerializer::serializer().serializeDictionary(*data).toUtf8();
         } catch (const Exception& exception) {
-            Log::write(QStringLiteral("Click data could not be written: %1").arg(exception.reason()));
+            qCWarning(lcTavoAds).noquote() << QStringLiteral("Click data could not be written: %1").arg(exception.reason());
             clickDidFail();
             return;
         }

@@ -5,10 +5,10 @@
 #include "TavoView.h"
 
 #include "platform/view/Application.h"
-#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "tavo/banner/TavoSingleAdView.h"
 #include "tavo/service/TavoITunesURLCleaner.h"
+#include "tavo/service/TavoLogCategories.h"
 
 #include <algorithm>
 #include <exception>
@@ -186,7 +186,7 @@ std::unique_ptr<TavoSingleAdView> TavoController::createSingleAdViewWithAd(const
     const QSizeF size = m_view ? m_view->bounds().size() : QSizeF();
     std::unique_ptr<TavoSingleAdView> banner = m_bannerFactory.makeBanner(ad, QRectF(QPointF(), size));
     if (!banner) {
-        Log::write(QStringLiteral("There is no banner for this kind of ad; it is not shown."));
+        qCWarning(lcTavoBanner).noquote() << QStringLiteral("There is no banner for this kind of ad; it is not shown.");
         return nullptr;
     }
     banner->setController(weak_from_this());
@@ -279,10 +279,10 @@ void TavoController::performClickAction(TavoAd& ad, const std::optional<JSONValu
     } else if (action == QLatin1String("canvas")) {
         displayCanvasWithURL(url, ad);
     } else if (action == QLatin1String("call")) {
-        Log::write(QStringLiteral("The call confirmation is not available yet; the number is handed to the system."));
+        qCInfo(lcTavoLanding).noquote() << QStringLiteral("The call confirmation is not available yet; the number is handed to the system.");
         openURL(url);
     } else if (action == QLatin1String("contact")) {
-        Log::write(QStringLiteral("The contact confirmation is not available yet; the link is handed to the system."));
+        qCInfo(lcTavoLanding).noquote() << QStringLiteral("The contact confirmation is not available yet; the link is handed to the system.");
         openURL(url);
     } else {
         openURL(url);
@@ -296,13 +296,13 @@ void TavoController::launchWebClick(const std::optional<QUrl>& url)
 
 void TavoController::displayEmbeddedBrowserWithURL(const std::optional<QUrl>& url)
 {
-    Log::write(QStringLiteral("The embedded browser is not available yet; the page is handed to the system."));
+    qCInfo(lcTavoLanding).noquote() << QStringLiteral("The embedded browser is not available yet; the page is handed to the system.");
     openURL(url);
 }
 
 void TavoController::displayCanvasWithURL(const std::optional<QUrl>& url, TavoAd&)
 {
-    Log::write(QStringLiteral("The canvas page is not available yet; the page is handed to the system."));
+    qCInfo(lcTavoLanding).noquote() << QStringLiteral("The canvas page is not available yet; the page is handed to the system.");
     openURL(url);
 }
 

@@ -1,6 +1,6 @@
 #include "TavoStoreHosts.h"
 
-#include "platform/core/Log.h"
+#include "TavoLogCategories.h"
 
 #include <QtGlobal>
 
@@ -30,7 +30,7 @@ TavoStoreHosts TavoStoreHosts::current()
     for (const QString& name : setting.split(QLatin1Char(',')))
         hosts.append(name.trimmed().toLower());
     if (hosts.size() != hostCount || hosts.contains(QString())) {
-        Log::write(QStringLiteral("TAVO_STORE_HOSTS needs five comma-separated host names; the defaults are used."));
+        qCWarning(lcTavoConfig).noquote() << QStringLiteral("TAVO_STORE_HOSTS needs five comma-separated host names; the defaults are used.");
         return TavoStoreHosts(defaultHosts());
     }
     return TavoStoreHosts(hosts);

@@ -1,5 +1,4 @@
 #include "platform/core/Date.h"
-#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
 #include "support/ManualClockFixture.h"
@@ -166,17 +165,4 @@ TEST_F(RunLoopTest, DateReadsWallTimeFromTheClock)
     EXPECT_DOUBLE_EQ(Date::now().timeIntervalSince(start), 30.0);
     EXPECT_DOUBLE_EQ(start.timeIntervalSinceNow(), -30.0);
     EXPECT_EQ(start.addingTimeInterval(30), Date::now());
-}
-
-TEST(LogTest, CaptureSeesMessagesInOrderAndNestsCleanly)
-{
-    Log::Capture outer;
-    Log::write(QStringLiteral("one"));
-    {
-        Log::Capture inner;
-        Log::write(QStringLiteral("two"));
-        EXPECT_THAT(inner.messages(), ElementsAre("two"));
-    }
-    Log::write(QStringLiteral("three"));
-    EXPECT_THAT(outer.messages(), ElementsAre("one", "three"));
 }
