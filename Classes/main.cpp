@@ -1,13 +1,24 @@
 #include "Boing_AppDelegate.h"
+#include "Boing_CommandLine.h"
 #include "Boing_ViewController.h"
 
 #include "platform/view/Application.h"
 #include "platform/view/InterfaceFile.h"
 
-// The platform gets the program's settings, the interface file's classes
-// are made known, then the application loop runs.
+#include <cstdio>
+
+// --help and --version are answered first, without a window. Otherwise the
+// platform gets the program's settings, the interface file's classes are
+// made known, then the application loop runs.
 int main(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (const std::optional<QString> information = Boing_CommandLine::informationFor(arguments)) {
+        std::fputs(qPrintable(*information), stdout);
+        return 0;
+    }
     Boing_AppDelegate::configurePlatformFromEnvironment();
     InterfaceFile::registerClass<Boing_AppDelegate>(QStringLiteral("Boing_AppDelegate"));
     InterfaceFile::registerClass<Boing_ViewController>(QStringLiteral("Boing_ViewController"));
