@@ -404,13 +404,17 @@ TEST_F(TavoAdRequestTest, AllIconsCachedSendsTheRequestAtOnce)
 TEST_F(TavoAdRequestTest, AnAdThatGoesAwayCancelsItsDownloadsAndReportsNothing)
 {
     cacheBrowserIcons();
-    QFile::remove(TavoImageCache::sharedCache().pathForName(QStringLiteral("back")));
+    // The browser's own icon (not an ad icon of that name), so that the ad
+    // waits for it, its download held by the server.
+    ASSERT_TRUE(QFile::remove(TavoImageCache::browserIconDirectory() + QStringLiteral("/back")));
+    ASSERT_FALSE(TavoImageCache::sharedCache().browserIconIsInCache(QStringLiteral("back")));
     server.route("/static/iphone/browser/back.png", HttpFixtureServer::Reply(200, png(8, 8)).held());
     serveReply(R"({"6":"url","jsonp_url":"/c","text":"Boing Pro","204":"/i.png"})");
     auto ad = makeAd();
     ad->request();
     const std::weak_ptr<TavoAd> weakAd = ad;
     ASSERT_TRUE(EventLoopWait::until([&] { return !requestedPaths().empty(); }));
+    ASSERT_EQ(requestedPaths(), std::vector<std::string>{"/static/iphone/browser/back.png"});
     ad.reset();
     EXPECT_TRUE(weakAd.expired());
     server.release();
