@@ -116,26 +116,35 @@ UnattendedRun::Key UnattendedRun::keyForCharacter(QChar character)
     return Key{code, QString(character)};
 }
 
+void UnattendedRun::addOptions(QCommandLineParser& parser)
+{
+    parser.addOptions({
+        {QStringLiteral("screenshot"), QStringLiteral("Save the 320 x 480 screen as a PNG SECONDS after start (repeatable)."),
+         QStringLiteral("SECONDS:FILE")},
+        {QStringLiteral("tap"),
+         QStringLiteral("Press the mouse at the screen point (X, Y) at SECONDS and release it 0.1 s later (repeatable)."),
+         QStringLiteral("SECONDS:X,Y")},
+        {QStringLiteral("key"),
+         QStringLiteral("Press and release KEY (a Qt key name such as Return, Escape, Tab, "
+                        "Backspace, or a single character) in the window with focus at SECONDS (repeatable)."),
+         QStringLiteral("SECONDS:KEY")},
+        {QStringLiteral("type"),
+         QStringLiteral("Type TEXT, one key press per character, in the window with focus at SECONDS (repeatable)."),
+         QStringLiteral("SECONDS:TEXT")},
+        {QStringLiteral("quit-after"), QStringLiteral("Quit SECONDS after start."), QStringLiteral("SECONDS")},
+    });
+}
+
 std::optional<UnattendedRun> UnattendedRun::fromArguments(const QStringList& arguments, QString* error)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The Boing sound board."));
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                        QStringLiteral("Save the 320 x 480 screen as a PNG SECONDS after start (repeatable)."),
-                                        QStringLiteral("SECONDS:FILE"));
-    const QCommandLineOption tap(QStringLiteral("tap"),
-                                 QStringLiteral("Press the mouse at the screen point (X, Y) at SECONDS and release it 0.1 s later (repeatable)."),
-                                 QStringLiteral("SECONDS:X,Y"));
-    const QCommandLineOption key(QStringLiteral("key"),
-                                 QStringLiteral("Press and release KEY (a Qt key name such as Return, Escape, Tab, "
-                                                "Backspace, or a single character) in the window with focus at SECONDS (repeatable)."),
-                                 QStringLiteral("SECONDS:KEY"));
-    const QCommandLineOption type(QStringLiteral("type"),
-                                  QStringLiteral("Type TEXT, one key press per character, in the window with focus at SECONDS (repeatable)."),
-                                  QStringLiteral("SECONDS:TEXT"));
-    const QCommandLineOption quitAfter(QStringLiteral("quit-after"), QStringLiteral("Quit SECONDS after start."),
-                                       QStringLiteral("SECONDS"));
-    parser.addOptions({screenshot, tap, key, type, quitAfter});
+    addOptions(parser);
+    const QString screenshot = QStringLiteral("screenshot");
+    const QString tap = QStringLiteral("tap");
+    const QString key = QStringLiteral("key");
+    const QString type = QStringLiteral("type");
+    const QString quitAfter = QStringLiteral("quit-after");
     const QCommandLineOption help = parser.addHelpOption();
 
     auto failWith = [&](const QString& message) -> std::optional<UnattendedRun> {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QCommandLineParser;
+
 #include <optional>
 #include <vector>
 
@@ -50,6 +52,8 @@ public:
     // program); on a mistake returns nothing and sets error to a message
     // that includes the usage.
     static std::optional<UnattendedRun> fromArguments(const QStringList& arguments, QString* error);
+    // Adds the options fromArguments() reads, for a program's own usage text.
+    static void addOptions(QCommandLineParser& parser);
 
     const std::vector<Screenshot>& screenshots() const { return m_screenshots; }
     const std::vector<Tap>& taps() const { return m_taps; }

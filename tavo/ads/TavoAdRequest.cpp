@@ -89,7 +89,7 @@ TavoAdRequest::Parameters TavoAdRequest::userDemographicInfo() const
     Parameters info;
     if (!m_delegate)
         return info;
-    if (m_delegate->mayAskForLocation().value_or(false)) {
+    if (TavoConfiguration::sendsLocation() && m_delegate->mayAskForLocation().value_or(false)) {
         const TavoDelegate::LocationAnswer answer = m_delegate->location();
         if (answer.isImplemented()) {
             if (answer.location())

@@ -70,7 +70,8 @@ public:
     // true: a gray spinner during a click instead of a white one.
     virtual std::optional<bool> useGraySpinner() { return std::nullopt; }
 
-    // Only with true is any location read or sent.
+    // Only with true is any location read or sent, and only while the
+    // privacy switches allow it (TavoView::setSendsLocation, TAVO_SEND_LOCATION).
     virtual std::optional<bool> mayAskForLocation() { return std::nullopt; }
     // The application's own location, sent instead of the device's.
     virtual LocationAnswer location() { return LocationAnswer::notImplemented(); }

@@ -27,3 +27,13 @@ TavoView::TavoView(const QRectF& frame)
     : View(frame)
 {
 }
+
+void TavoView::setSendsLocation(bool sends)
+{
+    TavoConfiguration::setPublisherSendsLocation(sends);
+}
+
+void TavoView::setSendsDeviceIdentifier(bool sends)
+{
+    TavoConfiguration::setPublisherSendsDeviceIdentifier(sends);
+}

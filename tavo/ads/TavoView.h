@@ -28,6 +28,14 @@ public:
     // The component's version, "20090617".
     static QString version();
 
+    // Privacy switches of the publisher, for every ad view of the program
+    // and every request from now on. Off, no position is read or sent, or
+    // the device identifier is not sent (neither "isu" nor "X-TAVO-ISU").
+    // Both are on by default; a user turns them off with TAVO_SEND_LOCATION=0
+    // and TAVO_SEND_DEVICE_ID=0, which the publisher cannot turn back on.
+    static void setSendsLocation(bool sends);
+    static void setSendsDeviceIdentifier(bool sends);
+
 protected:
     explicit TavoView(const QRectF& frame);
 };

@@ -10,6 +10,12 @@ QString setting(const char* variable, const QString& fallback)
     return value.isEmpty() ? fallback : value;
 }
 
+// A user's "0" turns a field off; anything else leaves the publisher's choice.
+bool userAllows(const char* variable)
+{
+    return qEnvironmentVariable(variable).trimmed() != QLatin1String("0");
+}
+
 } // namespace
 
 QString TavoConfiguration::defaultServerURL()
@@ -32,7 +38,25 @@ Device::IdentifierRule TavoConfiguration::deviceIdentifierRule()
 
 std::optional<QString> TavoConfiguration::deviceIdentifier()
 {
+    if (!sendsDeviceIdentifier())
+        return std::nullopt;
     return Device::current().uniqueIdentifier(deviceIdentifierRule());
+}
+
+bool TavoConfiguration::sendsLocation()
+{
+    return publisherSendsLocation && userAllows("TAVO_SEND_LOCATION");
+}
+
+bool TavoConfiguration::sendsDeviceIdentifier()
+{
+    return publisherSendsDeviceIdentifier && userAllows("TAVO_SEND_DEVICE_ID");
+}
+
+std::optional<QString> TavoConfiguration::ledgerPath()
+{
+    const QString path = qEnvironmentVariable("TAVO_LEDGER");
+    return path.isEmpty() ? std::nullopt : std::optional(path);
 }
 
 QString TavoConfiguration::staticContentURL()

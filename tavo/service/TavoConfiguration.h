@@ -39,9 +39,27 @@ public:
     // the one the device makes and keeps; set: that value instead; set but
     // empty: none.
     static Device::IdentifierRule deviceIdentifierRule();
-    // The device identifier under that rule.
+    // The device identifier under that rule; none while the device
+    // identifier is not to be sent.
     static std::optional<QString> deviceIdentifier();
+
+    // Privacy switches. The publisher turns a field off in code (both are on
+    // until it does); a user turns it off with TAVO_SEND_LOCATION=0 or
+    // TAVO_SEND_DEVICE_ID=0. Either side saying no keeps the field at home.
+    static void setPublisherSendsLocation(bool sends) { publisherSendsLocation = sends; }
+    static void setPublisherSendsDeviceIdentifier(bool sends) { publisherSendsDeviceIdentifier = sends; }
+    // Whether any position may be read and sent ("d[coord]").
+    static bool sendsLocation();
+    // Whether the device identifier may be sent ("isu", "X-TAVO-ISU").
+    static bool sendsDeviceIdentifier();
+
+    // TAVO_LEDGER: the file that the privacy ledger appends to; nothing when
+    // unset or empty.
+    static std::optional<QString> ledgerPath();
 
 private:
     static QString defaultServerURL();
+
+    static inline bool publisherSendsLocation = true;
+    static inline bool publisherSendsDeviceIdentifier = true;
 };

@@ -3,6 +3,7 @@
 #include "platform/device/NetworkAccess.h"
 
 #include "TavoITunesURLCleanerDelegate.h"
+#include "TavoLedger.h"
 #include "TavoStoreHosts.h"
 
 #include "platform/view/Application.h"
@@ -109,6 +110,7 @@ void TavoITunesURLCleaner::load(const QUrl& url)
     dropConnection();
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    TavoLedger::record(QByteArrayLiteral("GET"), url, request.rawHeaderList(), std::nullopt);
     QNetworkReply* reply = manager->get(request);
     m_connection = reply;
     m_connectionContext = std::make_unique<QObject>();

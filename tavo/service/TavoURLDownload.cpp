@@ -3,6 +3,7 @@
 #include "platform/device/NetworkAccess.h"
 
 #include "TavoConfiguration.h"
+#include "TavoLedger.h"
 #include "TavoLocalizer.h"
 
 #include "platform/device/Device.h"
@@ -118,6 +119,9 @@ void TavoURLDownload::startConnection(const QUrl& url, const std::optional<QByte
     if (const std::optional<QString> deviceIdentifier = TavoConfiguration::deviceIdentifier())
         request.setRawHeader("X-TAVO-ISU", deviceIdentifier->toUtf8());
 
+    const QByteArray method = postBody ? QByteArrayLiteral("POST") : QByteArrayLiteral("GET");
+    TavoLedger::record(method, url, request.rawHeaderList(), postBody ? std::optional(postBody->size()) : std::nullopt);
+
     // A custom "POST" keeps Qt from adding a content type of its own.
     QNetworkReply* reply = postBody ? manager->sendCustomRequest(request, "POST", *postBody) : manager->get(request);
     reply->setReadBufferSize(readBufferSize);
@@ -133,7 +137,14 @@ void TavoURLDownload::startConnection(const QUrl& url, const std::optional<QByte
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, context,
                      forward(&TavoURLDownload::connectionDidReceiveResponse));
-    QObject::connect(reply, &QNetworkReply::redirected, context, [weakSelf](const QUrl&) {
+    QObject::connect(reply, &QNetworkReply::redirected, context,
+                     [weakSelf, reply, method, headers = request.rawHeaderList(), postBody](const QUrl& target) {
+        // The next hop carries the same headers; only 307 and 308 send the
+        // body again, the others turn into a GET.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool keepsBody = postBody && (status == 307 || status == 308);
+        TavoLedger::record(keepsBody ? method : QByteArrayLiteral("GET"), reply->url().resolved(target), headers,
+                           keepsBody ? std::optional(postBody->size()) : std::nullopt);
         if (auto self = weakSelf.lock(); self && self->m_data)
             self->m_data->clear();
     });

@@ -7,12 +7,16 @@
 #include "support/EventLoopWait.h"
 #include "tavo/ads/TavoAdRequest.h"
 #include "tavo/ads/TavoClassRegistry.h"
+#include "tavo/ads/TavoView.h"
 #include "tavo/service/TavoAppData.h"
 #include "tavo/service/TavoImageCache.h"
 #include "tavo/service/TavoLocationManager.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrlQuery>
 #include <QStringList>
 
@@ -200,6 +204,86 @@ TEST_F(TavoAdRequestTest, TheQueryReachesTheServerAsBuilt)
     EXPECT_EQ(sent->header("X-TAVO-ISU"), Device::current().uniqueIdentifier(Device::IdentifierRule::kept())->toStdString());
 }
 
+TEST_F(TavoAdRequestTest, PrivacySwitchesKeepFieldsAtHomeAndTheLedgerSaysWhatLeft)
+{
+    struct Row {
+        int line;
+        bool publisherLocation, publisherDeviceId;
+        std::optional<QByteArray> userLocation, userDeviceId; // TAVO_SEND_LOCATION, TAVO_SEND_DEVICE_ID
+        bool sendsLocation, sendsDeviceId;
+    };
+    const Row rows[] = {
+        {__LINE__, true, true, std::nullopt, std::nullopt, true, true},
+        {__LINE__, true, true, "1", "yes", true, true},
+        {__LINE__, false, true, std::nullopt, std::nullopt, false, true},
+        {__LINE__, true, true, " 0 ", std::nullopt, false, true},
+        {__LINE__, false, true, "1", std::nullopt, false, true}, // the user cannot turn the publisher's off on
+        {__LINE__, true, false, std::nullopt, std::nullopt, true, false},
+        {__LINE__, true, true, std::nullopt, "0", true, false},
+        {__LINE__, true, true, "0", "0", false, false},
+    };
+    cacheBrowserIcons();
+    serveReply("{}");
+    const QString ledger = documentsPath() + QStringLiteral("/ledger.jsonl");
+    setEnvironment("TAVO_LEDGER", ledger.toUtf8());
+    publisher.mayAskForLocationAnswer = true; // the device's own stored position
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        TavoView::setSendsLocation(row.publisherLocation);
+        TavoView::setSendsDeviceIdentifier(row.publisherDeviceId);
+        setEnvironment("TAVO_SEND_LOCATION", row.userLocation);
+        setEnvironment("TAVO_SEND_DEVICE_ID", row.userDeviceId);
+        auto* source = new TestPositionSource;
+        TavoLocationManager::resetForTesting(std::make_unique<LocationProvider>(source));
+        TavoLocationManager::sharedManager().setLocationString(QStringLiteral("48.100000,11.500000"));
+        TavoLocationManager::sharedManager().setLastUpdated(Date::now());
+        QFile::remove(ledger);
+        const std::size_t before = server.requestCount();
+        requestAndWait(makeAd());
+
+        const std::vector<HttpFixtureServer::Request> seen = server.requests();
+        auto sent = std::find_if(seen.begin() + before, seen.end(), [](const auto& r) { return r.path == "/ad_source.php"; });
+        ASSERT_NE(sent, seen.end());
+        const QUrlQuery query(QString::fromStdString(sent->query));
+        EXPECT_EQ(query.hasQueryItem("d[coord]"), row.sendsLocation) << sent->query;
+        EXPECT_EQ(query.hasQueryItem("d[coord_timestamp]"), row.sendsLocation);
+        EXPECT_EQ(query.hasQueryItem("isu"), row.sendsDeviceId);
+        EXPECT_EQ(sent->header("X-TAVO-ISU").has_value(), row.sendsDeviceId);
+
+        // The ledger's line for the ad request names exactly what the server received.
+        QFile file(ledger);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QJsonObject entry;
+        for (const QByteArray& line : lines) {
+            const QJsonObject object = QJsonDocument::fromJson(line).object();
+            if (object.value("path") == QStringLiteral("/ad_source.php"))
+                entry = object;
+        }
+        ASSERT_FALSE(entry.isEmpty()) << lines.join('\n').toStdString();
+        EXPECT_EQ(entry.value("method"), QStringLiteral("GET"));
+        EXPECT_EQ(entry.value("host"), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(entry.value("port").toInt(), server.port());
+        EXPECT_EQ(entry.value("body").toInt(), 0);
+        QStringList sentNames;
+        for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
+            sentNames.append(name);
+        EXPECT_EQ(entry.value("query").toVariant().toStringList(), sentNames);
+        const QStringList ledgerHeaders = entry.value("headers").toVariant().toStringList();
+        for (const auto& [name, value] : sent->headers) {
+            const QString header = QString::fromStdString(name);
+            const bool transport = QStringList{"Host", "Connection", "Accept-Encoding", "Content-Length"}.contains(
+                header, Qt::CaseInsensitive);
+            EXPECT_TRUE(transport || ledgerHeaders.contains(header, Qt::CaseInsensitive)) << name;
+        }
+        EXPECT_EQ(ledgerHeaders.contains("X-TAVO-ISU", Qt::CaseInsensitive), row.sendsDeviceId);
+        EXPECT_FALSE(lines.join().contains("48.1")) << "names only, never values";
+        if (!row.sendsLocation) {
+            EXPECT_EQ(source->startCount(), 0) << "no position is even read";
+        }
+    }
+}
+
 TEST_F(TavoAdRequestTest, EndpointAndTheEmptyQueryGuard)
 {
     cacheBrowserIcons();
@@ -321,7 +405,10 @@ TEST_F(TavoAdRequestTest, AllIconsCachedSendsTheRequestAtOnce)
 TEST_F(TavoAdRequestTest, AnAdThatGoesAwayCancelsItsDownloadsAndReportsNothing)
 {
     cacheBrowserIcons();
-    QFile::remove(QDir(TavoImageCache::browserIconDirectory()).filePath(QStringLiteral("back")));
+    // The browser's own icon (not an ad icon of that name), so that the ad
+    // waits for it, its download held by the server.
+    ASSERT_TRUE(QFile::remove(TavoImageCache::browserIconDirectory() + QStringLiteral("/back")));
+    ASSERT_FALSE(TavoImageCache::sharedCache().browserIconIsInCache(QStringLiteral("back")));
     server.route("/static/iphone/browser/back.png", HttpFixtureServer::Reply(200, png(8, 8)).held());
     serveReply(R"({"6":"url","jsonp_url":"/c","text":"Boing Pro","204":"/i.png"})");
     auto ad = makeAd();
@@ -329,6 +416,7 @@ TEST_F(TavoAdRequestTest, AnAdThatGoesAwayCancelsItsDownloadsAndReportsNothing)
     ASSERT_EQ(ad->state(), State::LoadingBrowserIcons) << "the missing icon holds the ad before its request";
     const std::weak_ptr<TavoAd> weakAd = ad;
     ASSERT_TRUE(EventLoopWait::until([&] { return !requestedPaths().empty(); }));
+    ASSERT_EQ(requestedPaths(), std::vector<std::string>{"/static/iphone/browser/back.png"});
     ad.reset();
     EXPECT_TRUE(weakAd.expired());
     server.release();

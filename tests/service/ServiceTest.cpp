@@ -4,6 +4,7 @@
 #include "platform/device/LocationProvider.h"
 #include "platform/device/TestPositionSource.h"
 #include "tavo/service/TavoAppData.h"
+#include "tavo/service/TavoConfiguration.h"
 #include "tavo/service/TavoImageCache.h"
 #include "tavo/service/TavoLocalizer.h"
 #include "tavo/service/TavoLocationManager.h"
@@ -20,8 +21,11 @@
 ServiceTest::ServiceTest()
 {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    for (const char* name : {"TAVO_DEVICE_ID", "TAVO_STATIC_URL", "TAVO_AD_SERVER_URL"})
+    for (const char* name : {"TAVO_DEVICE_ID", "TAVO_STATIC_URL", "TAVO_AD_SERVER_URL", "TAVO_SEND_LOCATION",
+                             "TAVO_SEND_DEVICE_ID", "TAVO_LEDGER"})
         setEnvironment(name, std::nullopt);
+    TavoConfiguration::setPublisherSendsLocation(true);
+    TavoConfiguration::setPublisherSendsDeviceIdentifier(true);
     resetSingletons();
 }
 

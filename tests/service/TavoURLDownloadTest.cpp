@@ -5,6 +5,8 @@
 #include "platform/core/RunLoop.h"
 #include "support/EventLoopWait.h"
 #include "support/HttpFixtureServer.h"
+#include "platform/core/Log.h"
+#include "tavo/service/TavoLedger.h"
 #include "tavo/service/TavoLocalizer.h"
 #include "tavo/service/TavoURLDownload.h"
 
@@ -14,6 +16,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <QRegularExpression>
@@ -129,6 +133,66 @@ TEST_F(TavoURLDownloadTest, RequestsCarryMethodBodyAndTheTwoHeadersOnly)
             expected = Device::current().uniqueIdentifier(Device::IdentifierRule::kept())->toStdString();
         EXPECT_EQ(seen.header("X-TAVO-ISU"), expected);
     }
+}
+
+TEST_F(TavoURLDownloadTest, TheLedgerHasALinePerRequestIncludingRedirectHops)
+{
+    struct Row {
+        int line;
+        std::string path;
+        std::optional<QByteArray> body;
+        QStringList expected; // "METHOD PATH BODY-SIZE" per line
+    };
+    server.route("/final", {200, "ok"});
+    server.redirect("/moved", "/final", 302);
+    server.redirect("/kept", "/final", 307);
+    const Row rows[] = {
+        {__LINE__, "/final?a=1&b=%26", std::nullopt, {"GET /final 0"}},
+        {__LINE__, "/final", QByteArray("12345"), {"POST /final 5"}},
+        {__LINE__, "/moved", QByteArray("12345"), {"POST /moved 5", "GET /final 0"}}, // a 302 drops the body
+        {__LINE__, "/kept", QByteArray("12345"), {"POST /kept 5", "POST /final 5"}},
+    };
+    const QString ledger = documentsPath() + QStringLiteral("/ledger.jsonl");
+    setEnvironment("TAVO_LEDGER", ledger.toUtf8());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        QFile::remove(ledger);
+        const std::size_t before = server.requestCount();
+        Reports reports;
+        auto download = start(reports, server.url(row.path), row.body);
+        ASSERT_TRUE(EventLoopWait::until([&] { return reports.total() > 0; }));
+        EXPECT_EQ(reports.successes, 1);
+
+        QStringList recorded;
+        QFile file(ledger);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const QJsonObject entry = QJsonDocument::fromJson(line).object();
+            recorded.append(QStringLiteral("%1 %2 %3").arg(entry.value("method").toString(), entry.value("path").toString())
+                                .arg(entry.value("body").toInt()));
+            EXPECT_EQ(entry.value("port").toInt(), server.port());
+            EXPECT_EQ(entry.value("headers").toVariant().toStringList(),
+                      (QStringList{"USER-AGENT", "X-TAVO-ISU", "Accept-Language"}));
+        }
+        EXPECT_EQ(recorded, row.expected);
+        EXPECT_EQ(server.requestCount() - before, std::size_t(row.expected.size())) << "one line per request sent";
+    }
+    EXPECT_EQ(TavoLedger::line(1.5, "GET", QUrl("https://h.example/p?s=1&d%5Bcoord%5D=2"), {}, std::nullopt),
+              QByteArray(R"({"body":0,"headers":["Accept-Language"],"host":"h.example","method":"GET","path":"/p",)"
+                         R"("port":443,"query":["s","d[coord]"],"scheme":"https","time":1.5})"));
+
+    // A ledger that cannot be written is reported once; the requests still go out.
+    setEnvironment("TAVO_LEDGER", (documentsPath() + QStringLiteral("/missing/ledger.jsonl")).toUtf8());
+    Log::Capture capture;
+    for (int i = 0; i < 2; ++i) {
+        Reports reports;
+        auto download = start(reports, server.url("/final"));
+        ASSERT_TRUE(EventLoopWait::until([&] { return reports.total() > 0; }));
+        EXPECT_EQ(reports.successes, 1);
+    }
+    EXPECT_EQ(capture.messages().filter("cannot write the ledger").size(), 1) << capture.messages().join('\n').toStdString();
 }
 
 TEST_F(TavoURLDownloadTest, UserAgentIsBuiltFromTheDeviceAndTheLocale)

@@ -1,8 +1,10 @@
 // Writes the sound board's generated assets into a bundle folder: the 24
-// clips "Clip 01.wav" ... "Clip 24.wav" and the button tiles "Tile *.png".
+// clips "Clip 01.wav" ... "Clip 24.wav" and the button tiles "Tile *.png";
+// with --icon FILE, the application's 256 x 256 icon as a PNG instead.
 // The output depends only on this program, so builds are reproducible.
 
 #include "ClipSynth.h"
+#include "IconPainter.h"
 #include "TilePainter.h"
 
 #include <QDir>
@@ -25,8 +27,16 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && QByteArray(argv[1]) == "--icon") {
+        QSaveFile file(QString::fromLocal8Bit(argv[2]));
+        if (!file.open(QIODevice::WriteOnly) || !IconPainter::paint().save(&file, "PNG") || !file.commit()) {
+            std::fprintf(stderr, "boing-assets: cannot write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: boing-assets BUNDLE_DIR\n");
+        std::fprintf(stderr, "usage: boing-assets BUNDLE_DIR | boing-assets --icon FILE\n");
         return 2;
     }
     const QDir bundle(QString::fromLocal8Bit(argv[1]));
