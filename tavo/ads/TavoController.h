@@ -40,8 +40,8 @@ class View;
 //
 // Ownership: the ad view owns its controller (a shared_ptr, so that ads and
 // banners can point back weakly); an ad whose click report is still out is
-// held here until it is answered, even when its banner has gone; the controller points at the view and the
-// publisher without owning them. The publisher may drop the ad view, and
+// held here until it is answered, even when its banner has gone; the
+// controller points at the view and the publisher without owning them. The publisher may drop the ad view, and
 // with it the controller, inside didReceiveAd() or didFailToReceiveAd():
 // the controller keeps itself alive through the call and touches no view
 // afterwards. Main thread only.

@@ -3,12 +3,12 @@
 #include "TavoCacheFile.h"
 
 #include "platform/core/Paths.h"
+#include "platform/graphics/Image.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -142,13 +142,14 @@ bool TavoImageCache::isFresh(const QString& path)
     return age >= -freshnessInterval; // a time in the future counts as fresh
 }
 
+// A cache file goes through the same checks as any image from outside: the
+// folder may hold what someone else put there.
 std::optional<QImage> TavoImageCache::fetch(const QString& path)
 {
-    QImageReader reader(path);
-    QImage image = reader.read();
+    const Image image = Image::imageWithContentsOfFile(path);
     if (image.isNull())
         return std::nullopt;
-    return image;
+    return image.qImage();
 }
 
 // The file just written stays, even when others are as old as it.

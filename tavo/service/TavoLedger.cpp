@@ -69,8 +69,6 @@ void TavoLedger::record(const QByteArray& method, const QUrl& url, const QList<Q
         return;
     QFile file(*path);
     const QByteArray text = line(Date::now().timeIntervalSince1970(), method, url, headers, bodySize) + '\n';
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(text) != text.size()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(text) != text.size())
         reportUnwritable(*path, file.errorString());
-        return;
-    }
 }

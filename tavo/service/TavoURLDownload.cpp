@@ -209,15 +209,10 @@ void TavoURLDownload::connectionDidTimeOut()
     fail(errorConnectionFailed);
 }
 
-void TavoURLDownload::connectionDidPassDeadline()
-{
-    fail(errorConnectionFailed);
-}
-
 void TavoURLDownload::dropConnection(Abort abort)
 {
-    disarmTimeout();
-    disarmDeadline();
+    m_timeoutTask.cancel();
+    m_deadlineTask.cancel();
     m_replyConnections.reset();
     if (QNetworkReply* reply = m_reply.data()) {
         m_reply = nullptr;
@@ -227,34 +222,24 @@ void TavoURLDownload::dropConnection(Abort abort)
     }
 }
 
-void TavoURLDownload::armTimeout()
+// Both the idle time-out and the whole-download deadline fail the load with
+// the time-out code; assigning a new task cancels the one it replaces.
+ClockTask TavoURLDownload::scheduleTimeOut(double seconds)
 {
-    disarmTimeout();
-    std::weak_ptr<TavoURLDownload> weakSelf = weak_from_this();
-    m_timeoutTask = Clock::current().schedule(timeoutInterval, [weakSelf] {
+    return Clock::current().schedule(seconds, [weakSelf = weak_from_this()] {
         if (auto self = weakSelf.lock())
             self->connectionDidTimeOut();
     });
 }
 
-void TavoURLDownload::disarmTimeout()
+void TavoURLDownload::armTimeout()
 {
-    m_timeoutTask.cancel();
+    m_timeoutTask = scheduleTimeOut(timeoutInterval);
 }
 
 void TavoURLDownload::armDeadline()
 {
-    disarmDeadline();
-    std::weak_ptr<TavoURLDownload> weakSelf = weak_from_this();
-    m_deadlineTask = Clock::current().schedule(deadlineInterval, [weakSelf] {
-        if (auto self = weakSelf.lock())
-            self->connectionDidPassDeadline();
-    });
-}
-
-void TavoURLDownload::disarmDeadline()
-{
-    m_deadlineTask.cancel();
+    m_deadlineTask = scheduleTimeOut(deadlineInterval);
 }
 
 void TavoURLDownload::fail(int code)

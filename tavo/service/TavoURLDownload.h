@@ -107,14 +107,12 @@ private:
     void connectionDidReceiveData();
     void connectionDidFinish();
     void connectionDidTimeOut();
-    void connectionDidPassDeadline();
 
     enum class Abort { No, Yes };
     void dropConnection(Abort abort = Abort::Yes);
+    ClockTask scheduleTimeOut(double seconds);
     void armTimeout();
-    void disarmTimeout();
     void armDeadline();
-    void disarmDeadline();
     void fail(int code);
     void report(bool succeeded);
 
