@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "Screen.h"
 #include "ScreenView.h"
+#include "ScrollView.h"
 #include "UnattendedRun.h"
 #include "Window.h"
 
@@ -234,6 +235,16 @@ void Application::deliver(Touch& touch, Touch::Phase phase)
         all.add(active.get());
     const Event event(all, touch.timestamp());
     const TouchSet touches{&touch};
+    // A scroll view watches the touches on its content and takes over one
+    // that turns into a drag: the content gets it as cancelled.
+    ScrollView* scroller = ScrollView::enclosingScrollView(*view);
+    if (scroller && phase == Touch::Phase::Began)
+        scroller->contentTouchBegan(touch);
+    if (scroller && phase == Touch::Phase::Moved && scroller->interceptsTouch(touch)) {
+        touch.setView(scroller);
+        view->touchesCancelled(touches, event);
+        return;
+    }
     switch (phase) {
     case Touch::Phase::Began:
         view->touchesBegan(touches, event);
