@@ -1,4 +1,5 @@
 #include "ads/AdViewTest.h"
+#include "service/QtPrinters.h"
 
 #include "json/CJSONSerializer.h"
 #include "platform/animation/BasicAnimation.h"
