@@ -92,7 +92,10 @@ void TavoImageView::viewDidAppear()
 double TavoImageView::drawnBevelWidth() const
 {
     const QSizeF size = bounds().size();
-    return std::min<double>(m_bevelWidth, std::min(size.width(), size.height()) / 2);
+    const double room = std::min(size.width(), size.height()) / 2;
+    if (!std::isfinite(room))
+        return 0;
+    return std::clamp<double>(m_bevelWidth, 0, std::min(room, maximumBevelSize));
 }
 
 double TavoImageView::drawnBevelRadius() const
@@ -100,7 +103,10 @@ double TavoImageView::drawnBevelRadius() const
     // The corners' arcs must fit inside the stroked rectangle.
     const QSizeF size = bounds().size();
     const double d = drawnBevelWidth();
-    return std::max(0.0, std::min<double>(m_bevelRadius, (std::min(size.width(), size.height()) - d) / 2));
+    const double room = (std::min(size.width(), size.height()) - d) / 2;
+    if (!std::isfinite(room))
+        return 0;
+    return std::clamp<double>(m_bevelRadius, 0, std::max(0.0, std::min(room, maximumBevelSize)));
 }
 
 void TavoImageView::drawRect(QPainter& painter, const QRectF&)

@@ -16,12 +16,14 @@ class Path;
 // it and passes them on up the responder chain.
 //
 // Bevel width and radius are clamped to the room the bounds leave (0 to half
-// the shorter side), the meeting point to 0...1; values that are not numbers
-// count as 0.
+// the shorter side) and to maximumBevelSize, the meeting point to 0...1;
+// values that are not numbers count as 0.
 class TavoImageView : public View, public TavoFlexAdViewProtocol {
     Q_OBJECT
 
 public:
+    static constexpr double maximumBevelSize = 1000;
+
     // Clear background, takes touches, not bevelled.
     explicit TavoImageView(const QRectF& frame = {});
 
