@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QGraphicsScene>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <algorithm>
 #include <cstdio>
@@ -241,8 +242,9 @@ void Application::deliver(Touch& touch, Touch::Phase phase)
     if (scroller && phase == Touch::Phase::Began)
         scroller->contentTouchBegan(touch);
     if (scroller && phase == Touch::Phase::Moved && scroller->interceptsTouch(touch)) {
-        touch.setView(scroller);
+        const QPointer<ScrollView> taker(scroller); // the content's handler may remove it
         view->touchesCancelled(touches, event);
+        touch.setView(taker);
         return;
     }
     switch (phase) {

@@ -70,16 +70,27 @@ void ScrollView::moveContent(const QPointF& offset)
 
 // ---- Dragging ----
 
-void ScrollView::touchesBegan(const TouchSet& touches, const Event&)
-{
-    if (const Touch* touch = touches.anyObject())
-        trackStart(*touch);
-}
-
-void ScrollView::touchesMoved(const TouchSet& touches, const Event&)
+// The scroll view drags with the touches that began on it; touches of its
+// content that reach it up the responder chain go on up (it follows those
+// through contentTouchBegan and interceptsTouch).
+void ScrollView::touchesBegan(const TouchSet& touches, const Event& event)
 {
     const Touch* touch = touches.anyObject();
-    if (!touch || !m_tracking)
+    if (!touch || touch->view() != this) {
+        View::touchesBegan(touches, event);
+        return;
+    }
+    trackStart(*touch);
+}
+
+void ScrollView::touchesMoved(const TouchSet& touches, const Event& event)
+{
+    const Touch* touch = touches.anyObject();
+    if (!touch || touch->view() != this) {
+        View::touchesMoved(touches, event);
+        return;
+    }
+    if (!m_tracking)
         return;
     if (!m_dragging) {
         const QPointF moved = touch->locationInView(nullptr) - m_trackStartPoint;
@@ -90,15 +101,25 @@ void ScrollView::touchesMoved(const TouchSet& touches, const Event&)
     dragTo(*touch);
 }
 
-void ScrollView::touchesEnded(const TouchSet&, const Event&)
+void ScrollView::touchesEnded(const TouchSet& touches, const Event& event)
 {
+    const Touch* touch = touches.anyObject();
+    if (!touch || touch->view() != this) {
+        View::touchesEnded(touches, event);
+        return;
+    }
     m_tracking = false;
     if (m_dragging)
         endDragging();
 }
 
-void ScrollView::touchesCancelled(const TouchSet&, const Event&)
+void ScrollView::touchesCancelled(const TouchSet& touches, const Event& event)
 {
+    const Touch* touch = touches.anyObject();
+    if (!touch || touch->view() != this) {
+        View::touchesCancelled(touches, event);
+        return;
+    }
     m_tracking = false;
     if (m_dragging)
         endDragging();
