@@ -56,6 +56,8 @@ public:
     // content gets touchesCancelled); off, content keeps its touches.
     bool canCancelContentTouches() const { return m_canCancelContentTouches; }
     void setCanCancelContentTouches(bool cancels) { m_canCancelContentTouches = cancels; }
+    // Kept for the look: content gets its touches at once, and loses them
+    // to a drag (above).
     bool delaysContentTouches() const { return m_delaysContentTouches; }
     void setDelaysContentTouches(bool delays) { m_delaysContentTouches = delays; }
 

@@ -4,7 +4,8 @@
 
 // A clear view that hands every touch it gets to its delegate (not owned)
 // instead of its next responder: the pages of a rich ad lie on one, so that
-// touches on them reach the ad's container.
+// touches on them reach the ad's container. The delegate must outlive the
+// view (the container is its ancestor).
 class TavoTouchForwardingView : public View {
     Q_OBJECT
 

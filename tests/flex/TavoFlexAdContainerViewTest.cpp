@@ -192,8 +192,15 @@ TEST_F(TavoFlexAdContainerViewTest, EveryDrawFiresTheAdsPixelButElementsAppearOn
     View* outer = container->addSubview(std::make_unique<AppearanceProbe>(log, "outer"));
     outer->addSubview(std::make_unique<AppearanceProbe>(log, "inner"));
     container->addSubview(std::make_unique<AppearanceProbe>(log, "last"));
+    auto fade = BasicAnimation::animationWithKeyPath(QStringLiteral("opacity"));
+    fade->setDuration(10);
+    auto plain = std::make_unique<TavoPlainView>(QRectF(0, 0, 10, 10));
+    plain->setAnimation(fade);
+    TavoPlainView* element = container->addSubview(std::move(plain));
+    EXPECT_FALSE(element->layer()->hasAnimations()) << "held until the first draw";
 
     (void)container->renderToImage();
+    EXPECT_TRUE(element->layer()->hasAnimations());
     EXPECT_THAT(log, ElementsAre("outer", "inner", "last")) << "parents first, in subview order; no transaction";
     EXPECT_EQ(container->dateOfFirstRender(), clock.now());
     ASSERT_TRUE(waitFor([&] { return ad->pixelDownloadCount() == 0; }));

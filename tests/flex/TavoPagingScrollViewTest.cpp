@@ -97,6 +97,9 @@ TEST_F(TavoPagingScrollViewTest, DraggingToTheSecondPageAndBackRecordsBothPagesW
     // touch begin and then cancelled, so nothing clicked.
     EXPECT_TRUE(container->isUserInteractionEnabled());
     EXPECT_FALSE(container->isTouched());
+    EXPECT_EQ(CJSONSerializer::serializer().serializeObject(container->clickData()),
+              R"({"interactions":{"container":{"touches":["0,250,20,1.000000","0,70,20,3.000000"]},)"
+              R"("scroll":["1,1.000000","0,3.000000"]}})");
 }
 
 TEST_F(TavoPagingScrollViewTest, ATapOnAPageReachesTheContainerAndClicks)
