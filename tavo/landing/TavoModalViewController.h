@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ImageView;
@@ -122,7 +123,8 @@ protected:
     ImageView* screenshotOfAd() const { return m_screenshotOfAd.data(); }
 
 private:
-    enum class Phase { Idle, Starting, FadingIn, OnScreen, FadingOut, Restoring };
+    // Finished is final: a controller takes over the screen once.
+    enum class Phase { Idle, Starting, FadingIn, OnScreen, FadingOut, Restoring, Finished };
 
     Transition chooseTransition(Transition requested) const;
     void startBackgroundExpand();
@@ -132,8 +134,8 @@ private:
     void restoreBanner();
     void cleanUp();
     // A did-stop callable that keeps this controller alive and calls step.
-    using Step = void (TavoModalViewController::*)(const QString&, bool, void*);
-    std::function<void(const QString&, bool, void*)> stepAfterAnimation(Step step);
+    using SequenceStep = void (TavoModalViewController::*)(const QString&, bool, void*);
+    std::function<void(const QString&, bool, void*)> stepAfterAnimation(SequenceStep step);
 
     TavoDelegate* m_delegate = nullptr;
     QPointer<View> m_adView;
@@ -143,4 +145,5 @@ private:
     QPointer<View> m_background;
     QPointer<ImageView> m_screenshotOfAd;
     Phase m_phase = Phase::Idle;
+    bool m_hidAdView = false;
 };
