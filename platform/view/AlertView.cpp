@@ -56,10 +56,6 @@ AlertView::AlertView(const QString& title, const QString& message, AlertViewDele
         m_buttons.push_back(addSubview(std::move(button)));
     }
     layoutBox();
-    // The front alert has the keyboard; the one below takes it back when
-    // the front one goes.
-    if (Application* application = Application::existingApplication())
-        connect(application, &Application::keyWindowChanged, this, &AlertView::takeKeyboardIfFront);
 }
 
 AlertView::~AlertView() = default;
@@ -74,8 +70,9 @@ AlertView* AlertView::show(std::unique_ptr<AlertView> alert)
     window->setOpaque(false);
     AlertView* shown = window->addSubview(std::move(alert));
     shown->m_shown = true;
-    connect(&Application::sharedApplication(), &Application::keyWindowChanged, shown, &AlertView::takeKeyboardIfFront,
-            Qt::UniqueConnection);
+    // The front alert has the keyboard; the one below takes it back when
+    // the front one goes.
+    connect(&Application::sharedApplication(), &Application::keyWindowChanged, shown, &AlertView::takeKeyboardIfFront);
     window->makeKeyAndVisible();
     shown->takeKeyboardIfFront();
     return shown;
