@@ -386,8 +386,10 @@ TEST_F(WebViewTest, MapsLoadFailuresToThePlatformsCodes)
 
 TEST_F(WebViewTest, ALoadWithoutProgressTimesOutOnTheClock)
 {
-    ManualClock clock;
-    Clock::setCurrent(&clock);
+    struct InstalledClock : ManualClock {
+        InstalledClock() { Clock::setCurrent(this); }
+        ~InstalledClock() override { Clock::setCurrent(nullptr); }
+    } clock;
     server.route("/silent", html(page("Silent")).held());
     webView->loadRequest(server.url("/silent"), WebView::CachePolicy::UseProtocolCachePolicy, 5.0);
     ASSERT_TRUE(EventLoopWait::until([&] { return server.requestCount() == 1; }));
@@ -397,7 +399,6 @@ TEST_F(WebViewTest, ALoadWithoutProgressTimesOutOnTheClock)
     EXPECT_TRUE(waitForEnd());
     EXPECT_THAT(delegate.events, ElementsAre("start", "fail -1001"));
     EXPECT_FALSE(webView->isLoading());
-    Clock::setCurrent(nullptr);
     server.release();
 }
 
