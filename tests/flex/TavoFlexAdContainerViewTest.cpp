@@ -175,7 +175,7 @@ TEST_F(TavoFlexAdContainerViewTest, TheClickCarriesEveryTaggedElementsHistoryAnd
     finishClick();
     clock.advance(0.2);
     tap({60, 30});
-    ASSERT_TRUE(waitFor([&] { return reports->clickOutcomes() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return reports->clickOutcomes() == 2 && ad->pixelDownloadCount() == 0; }));
 
     const QString first = R"({"interactions":{"container":{"touches":["0,150,20,1.000000","0,40,10,2.000000",)"
                           R"("1,40,10,2.000000"]},"logo":{"touches":["0,40,10,2.000000","1,40,10,2.000000"]}}})";
