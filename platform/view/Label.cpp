@@ -67,7 +67,8 @@ Font Label::fontForDrawing() const
         return m_font;
     // Width grows about linearly with the size; measured sizes are rounded
     // up, so step down from the estimate until the text fits.
-    const double minimum = std::min(m_minimumFontSize, size);
+    // Never below one point, whatever the minimum says.
+    const double minimum = std::min(std::max(m_minimumFontSize, 1.0), size);
     size = std::max(minimum, std::floor(size * width / textWidth));
     Font font = m_font.fontWithSize(size);
     for (int step = 0; step < 8 && size > minimum && StringDrawing::sizeWithFont(m_text, font).width() > width; ++step) {

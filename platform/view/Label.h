@@ -10,7 +10,7 @@
 // lines (0: as many as fit), centred vertically, aligned horizontally. The
 // text is always plain text. A one-line label that adjusts its font size to
 // fit the width draws a text too wide for it in a smaller size, down to the
-// minimum font size.
+// minimum font size (and never below one point).
 class Label : public View {
     Q_OBJECT
 

@@ -150,22 +150,24 @@ TEST_F(TavoFlexAdElementDrawingTest, AOneLineLabelShrinksItsFontToFitTheWidthDow
         {"Boing Pro Deluxe Edition Now With Twice The Sounds", true, 1, 12, true, true},
         {"Boing Pro Deluxe Edition", false, 1, 8, false, false},
         {"Boing Pro Deluxe Edition", true, 2, 8, false, false},
+        {"no minimum: one point at least", true, 1, 0, true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
         TavoLabelView label(QRectF(0, 0, 120, 30));
         label.setFont(Font::systemFontOfSize(17));
-        label.setText(QString::fromUtf8(row.text));
+        const bool hugeText = std::string(row.text) == "no minimum: one point at least";
+        label.setText(hugeText ? QString(400, QLatin1Char('W')) : QString::fromUtf8(row.text));
         label.setAdjustsFontSizeToFitWidth(row.adjusts);
         label.setNumberOfLines(row.lines);
         label.setMinimumFontSize(row.minimum);
         const Font drawn = label.fontForDrawing();
         EXPECT_EQ(drawn.pointSize() < 17, row.shrinks);
-        EXPECT_GE(drawn.pointSize(), row.minimum);
+        EXPECT_GE(drawn.pointSize(), std::max(row.minimum, 1.0)) << "never below one point";
         if (row.shrinks && !row.atMinimum)
             EXPECT_LE(StringDrawing::sizeWithFont(label.text(), drawn).width(), 120);
         if (row.atMinimum)
-            EXPECT_EQ(drawn.pointSize(), row.minimum);
+            EXPECT_EQ(drawn.pointSize(), std::max(row.minimum, 1.0));
     }
 }
 
