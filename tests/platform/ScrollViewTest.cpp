@@ -77,8 +77,14 @@ protected:
 
 TEST_F(ScrollViewTest, TheOffsetMovesTheContentAndTouchesFindIt)
 {
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int page = 0; page < 3; ++page)
+        content[page]->setBackgroundColor(Color::fromQColor(colours[page]));
     scroller->setContentOffset({320, 0});
     EXPECT_EQ(log.scrolls, 1);
+    const QImage shown = window.renderToImage();
+    EXPECT_EQ(shown.pixelColor(100, 20), QColor(Qt::green));
+    EXPECT_EQ(shown.pixelColor(5, 20).alpha(), 0) << "between the pages";
     EXPECT_EQ(window.hitTest({100, 20}), content[1]);
     EXPECT_EQ(content[1]->convertPointToView({0, 0}, nullptr), QPointF(10, 2));
     scroller->setContentOffset({320, 0});
