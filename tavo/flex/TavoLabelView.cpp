@@ -8,6 +8,15 @@ TavoLabelView::TavoLabelView(const QRectF& frame)
     setUserInteractionEnabled(true);
 }
 
+Font TavoLabelView::fontNamed(const std::optional<QString>& name, double size)
+{
+    if (name) {
+        if (std::optional<Font> font = Font::fontWithName(*name, size))
+            return *font;
+    }
+    return Font::systemFontOfSize(size);
+}
+
 void TavoLabelView::touchesBegan(const TouchSet& touches, const Event& event)
 {
     m_touches.record(touches, false, *this);

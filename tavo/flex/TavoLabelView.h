@@ -14,6 +14,10 @@ public:
     // Takes touches.
     explicit TavoLabelView(const QRectF& frame = {});
 
+    // The font of that name and size; the system font of that size when no
+    // name is given or the platform has no such font.
+    static Font fontNamed(const std::optional<QString>& name, double size);
+
     void touchesBegan(const TouchSet& touches, const Event& event) override;
     void touchesEnded(const TouchSet& touches, const Event& event) override;
 

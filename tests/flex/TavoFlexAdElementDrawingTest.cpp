@@ -171,6 +171,30 @@ TEST_F(TavoFlexAdElementDrawingTest, AOneLineLabelShrinksItsFontToFitTheWidthDow
     }
 }
 
+TEST_F(TavoFlexAdElementDrawingTest, ALabelFontIsTheNamedOneOrTheSystemFontOfTheSameSize)
+{
+    struct Row {
+        std::optional<QString> name;
+        double size;
+        QString fontName;
+        double pointSize;
+    };
+    const QString system = Font::systemFontOfSize(12).fontName();
+    const Row rows[] = {
+        {QStringLiteral("Helvetica-Bold"), 12, QStringLiteral("Helvetica-Bold"), 12},
+        {QStringLiteral("NoSuchFont-Regular"), 12, system, 12},
+        {std::nullopt, 9, system, 9},
+        {QStringLiteral("Helvetica"), std::nan(""), QStringLiteral("Helvetica"), Font::systemFontSize()},
+        {QStringLiteral("Helvetica"), 1e12, QStringLiteral("Helvetica"), Font::maximumSize},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name.value_or("no name").toStdString());
+        const Font font = TavoLabelView::fontNamed(row.name, row.size);
+        EXPECT_EQ(font.fontName(), row.fontName);
+        EXPECT_EQ(font.pointSize(), row.pointSize);
+    }
+}
+
 // Values straight from a hostile markup: every element is made, drawn and
 // touched without a crash, and nothing grows without bound.
 TEST_F(TavoFlexAdElementDrawingTest, HostileSizesAndFramesAreClampedBeforeDrawing)
