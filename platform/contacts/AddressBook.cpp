@@ -7,6 +7,7 @@
 #include "platform/core/Paths.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,20 @@ QString configuredDirectory;
 
 const QString cardSuffix = QStringLiteral(".vcf");
 constexpr qsizetype maximumPlainUIDLength = 64;
+
+// The unreadable cards already logged, by path, size and modification
+// time: every book opened reads the folder again, and a card that stays
+// unreadable is reported once, a new unreadable file in its place again.
+QSet<QString> reportedUnreadable;
+
+void reportUnreadable(const QFileInfo& info)
+{
+    const QString key = QStringLiteral("%1|%2|%3").arg(info.filePath()).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    if (reportedUnreadable.contains(key))
+        return;
+    reportedUnreadable.insert(key);
+    qCWarning(lcPlatform).noquote() << QStringLiteral("Address book: skipping %1, not a readable vCard").arg(info.filePath());
+}
 
 Error bookError(int code, const QString& path)
 {
@@ -64,7 +79,7 @@ void AddressBook::read()
         if (info.size() <= maximumFileSize && file.open(QIODevice::ReadOnly))
             person = VCard::read(file.read(maximumFileSize));
         if (!person) {
-            qCWarning(lcPlatform).noquote() << QStringLiteral("Address book: skipping %1, not a readable vCard").arg(info.filePath());
+            reportUnreadable(info);
             continue;
         }
         m_entries[info.fileName()] = std::move(*person);

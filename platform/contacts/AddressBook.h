@@ -23,7 +23,7 @@
 // regular files ending in ".vcf" are read: the temporary files of an
 // interrupted write, symbolic links and anything else in the folder are
 // not. A card that cannot be read is skipped, with one log line naming its
-// file.
+// file the first time a book meets it in this process.
 //
 // Main thread only. Two books open on the same folder do not see each
 // other's changes until opened again.

@@ -143,7 +143,8 @@ TEST_F(AddressBookTest, AnotherBookReadsTheFolderAndSeesRemovals)
 
 // A crash in the middle of a save leaves the temporary file beside the
 // entry; a card cut short, or anything that is not a card, is skipped with
-// one message, and the readable cards are still read.
+// one message however often the folder is read, and the readable cards are
+// still read.
 TEST_F(AddressBookTest, OnlyWholeCardFilesAreRead)
 {
     AddressBook book(folder());
@@ -157,8 +158,8 @@ TEST_F(AddressBookTest, OnlyWholeCardFilesAreRead)
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("folder.vcf"))));
 
     Log::Capture capture;
-    const AddressBook reread(folder());
-    EXPECT_THAT(people(reread), ElementsAre(Field(&Person::organization, QStringLiteral("Kept"))));
+    for (int opened = 0; opened < 2; ++opened)
+        EXPECT_THAT(people(AddressBook(folder())), ElementsAre(Field(&Person::organization, QStringLiteral("Kept"))));
     const QStringList messages = capture.messages();
     EXPECT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
     EXPECT_EQ(messages.filter(QStringLiteral("cut.vcf")).size(), 1);
