@@ -2,7 +2,6 @@
 
 #include <QByteArrayList>
 #include <QStringList>
-#include <QUrl>
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "support/HttpFixtureServer.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 
@@ -138,6 +139,22 @@ TEST_F(TavoContactTest, OnlyOrganizationEntriesOfTheSameNameAreReplaced)
     EXPECT_TRUE(TavoContact::initWithDictionary(JSONValue::object({{"organization", "ACME"}}))->removeFromAddressBook());
     EXPECT_FALSE(TavoContact::initWithDictionary(JSONValue::object({{"organization", "ACME"}}))->removeFromAddressBook());
     EXPECT_EQ(people().size(), 2);
+}
+
+// A removal that cannot be saved is logged with the book's error; the
+// result still tells that the entry left the book.
+TEST_F(TavoContactTest, AFailedRemovalIsLogged)
+{
+    addToBook(organization(QStringLiteral("Acme")));
+    AddressBook book;
+    const QString path = QDir(book.directory()).filePath(book.allPeople().front().id);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/blocker"))); // a folder in its place cannot be deleted as a file
+
+    Log::Capture capture;
+    EXPECT_TRUE(TavoContact::deleteContact(QStringLiteral("Acme"), book));
+    EXPECT_THAT(capture.messages(),
+                ElementsAre(erasing, QStringLiteral("Error removing old contact Acme from the address book:  Address book: cannot delete ") + path));
 }
 
 // Without a usable organization nothing is written, nothing fetched and
