@@ -1,5 +1,7 @@
 #include "TavoConfiguration.h"
 
+#include "TavoLogCategories.h"
+
 #include <QtGlobal>
 
 namespace {
@@ -65,4 +67,30 @@ QString TavoConfiguration::staticContentURL()
     while (url.endsWith(QLatin1Char('/')))
         url.chop(1);
     return url.isEmpty() ? defaultServerURL() : url;
+}
+
+QStringList TavoConfiguration::mapHostPrefixes()
+{
+    return namePair("TAVO_MAP_HOST_PREFIXES", {QStringLiteral("maps.google."), QStringLiteral("maps.yahoo.")});
+}
+
+QStringList TavoConfiguration::videoHosts()
+{
+    return namePair("TAVO_VIDEO_HOSTS", {QStringLiteral("www.youtube.com"), QStringLiteral("youtube.com")});
+}
+
+QStringList TavoConfiguration::namePair(const char* variable, const QStringList& fallback)
+{
+    const QString value = qEnvironmentVariable(variable).trimmed();
+    if (value.isEmpty())
+        return fallback;
+    QStringList names;
+    for (const QString& name : value.split(QLatin1Char(',')))
+        names.append(name.trimmed());
+    if (names.size() != 2 || names.contains(QString())) {
+        qCWarning(lcTavoConfig).noquote()
+            << QStringLiteral("%1 needs two comma-separated names; the defaults are used.").arg(QLatin1String(variable));
+        return fallback;
+    }
+    return names;
 }

@@ -3,6 +3,7 @@
 #include "platform/device/Device.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -57,8 +58,18 @@ public:
     // unset or empty.
     static std::optional<QString> ledgerPath();
 
+    // The embedded browser hands links to a map service and a video site to
+    // the platform. TAVO_MAP_HOST_PREFIXES: the two beginnings of a map
+    // service's host names, comma-separated; default "maps.google.,
+    // maps.yahoo.". TAVO_VIDEO_HOSTS: the video site's two host names;
+    // default "www.youtube.com,youtube.com". A value without exactly two
+    // non-empty names is ignored with one log line.
+    static QStringList mapHostPrefixes();
+    static QStringList videoHosts();
+
 private:
     static QString defaultServerURL();
+    static QStringList namePair(const char* variable, const QStringList& fallback);
 
     static inline bool publisherSendsLocation = true;
     static inline bool publisherSendsDeviceIdentifier = true;

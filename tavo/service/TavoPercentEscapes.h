@@ -15,4 +15,7 @@ public:
     // Nothing when the text holds a character outside ASCII, which the ASCII
     // encoding cannot represent.
     static std::optional<QString> addingPercentEscapes(const QString& text);
+    // The same with the UTF-8 encoding: every byte of a character beyond
+    // ASCII is escaped as well ("é" becomes "%C3%A9").
+    static QString addingPercentEscapesUTF8(const QString& text);
 };

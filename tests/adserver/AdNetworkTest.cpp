@@ -147,6 +147,34 @@ TEST_F(AdNetworkTest, AStoreAdsClickLeadsThroughTheAffiliateChainToTheMainStoreH
     EXPECT_EQ(stats().hits("boing-pro", "store pages"), 1);
 }
 
+// A web ad's click leads to its landing page, which links to each kind of
+// page the embedded browser treats in its own way.
+TEST_F(AdNetworkTest, AWebAdsLandingPageLinksToEveryKindOfPage)
+{
+    publisher.testAd = true;
+    publisher.testAction = "url";
+    auto ad = loadAd();
+    ad->click();
+    ASSERT_TRUE(EventLoopWait::until([&] { return reports->clickOutcomes() > 0; }));
+    const QUrl landing(reports->clickResponse->value(u"redirect_url")->toString());
+    EXPECT_EQ(landing.path(), "/landing/test");
+
+    const std::optional<QByteArray> page = fetch(landing.path());
+    ASSERT_TRUE(page);
+    const QString affiliate = QStringLiteral("http://%1:%2/affiliate/boing-pro")
+                                  .arg(network().storeHosts().affiliateHost())
+                                  .arg(landing.port());
+    for (const QString& link : {baseURL() + "/landing/more", QString("tel:5550100"),
+                                QString("mailto:hello@boing.example?subject=Boing"), affiliate,
+                                QString("http://maps.google.com/maps"), QString("http://www.youtube.com/watch?v=boing"),
+                                baseURL() + "/landing/slow", QString("http://boing.invalid/")}) {
+        EXPECT_TRUE(page->contains(("href=\"" + link).toUtf8())) << link.toStdString();
+    }
+    const std::optional<QByteArray> more = fetch("/landing/more");
+    ASSERT_TRUE(more);
+    EXPECT_TRUE(more->contains("<title>More sounds</title>"));
+}
+
 TEST_F(AdNetworkTest, PixelsAreCounted)
 {
     loadAd();

@@ -32,6 +32,9 @@ const QStringList componentTexts = {
     "That page could not be loaded.",
 };
 
+// English texts that name the phone's programs read as the desktop's.
+const QHash<QString, QString> desktopTexts = {{"Launch Safari", "Open in Browser"}};
+
 struct Outcome {
     bool succeeded = false;
     std::optional<QByteArray> data;
@@ -121,7 +124,7 @@ TEST_F(AdServerTest, ServesEveryComponentTextInEachLanguage)
         for (const QString& text : componentTexts) {
             EXPECT_FALSE(table.value(text).isEmpty()) << text.toStdString();
             if (language == QLatin1String("en")) {
-                EXPECT_EQ(table.value(text), text);
+                EXPECT_EQ(table.value(text), desktopTexts.value(text, text));
             }
             if (text.contains(QLatin1String("%@"))) {
                 EXPECT_TRUE(table.value(text).contains(QLatin1String("%@"))) << text.toStdString();

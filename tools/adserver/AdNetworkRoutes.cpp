@@ -2,6 +2,7 @@
 
 #include "AdRoutes.h"
 #include "ClickRoutes.h"
+#include "LandingRoutes.h"
 #include "PixelRoutes.h"
 #include "StatsRoutes.h"
 #include "StoreRoutes.h"
@@ -12,6 +13,7 @@ AdNetworkRoutes::AdNetworkRoutes(const FailureMode::Mode& failMode, const StoreH
     m_failureMode.set(failMode);
     m_routes.push_back(std::make_unique<AdRoutes>(m_catalog, m_stats, m_failureMode));
     m_routes.push_back(std::make_unique<ClickRoutes>(m_catalog, m_stats, m_storeHosts));
+    m_routes.push_back(std::make_unique<LandingRoutes>(m_catalog, m_storeHosts));
     m_routes.push_back(std::make_unique<PixelRoutes>(m_stats));
     m_routes.push_back(std::make_unique<StoreRoutes>(m_stats, m_storeHosts));
     m_routes.push_back(std::make_unique<StatsRoutes>(m_stats, m_failureMode));

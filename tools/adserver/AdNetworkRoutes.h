@@ -10,7 +10,7 @@
 #include <vector>
 
 // Everything of the ad network: ad replies and pictures (AdRoutes), click
-// reports and landing pages (ClickRoutes), pixels (PixelRoutes), the store
+// reports (ClickRoutes), landing pages (LandingRoutes), pixels (PixelRoutes), the store
 // and its affiliate links (StoreRoutes), the counters and the failure
 // control (StatsRoutes), with the state they share.
 class AdNetworkRoutes : public RouteSet {

@@ -23,9 +23,6 @@ void ClickRoutes::install(httplib::Server& server)
     };
     server.Get("/click", click);
     server.Post("/click", click);
-    server.Get(R"(/landing/([A-Za-z0-9_-]+))", [this](const httplib::Request& request, httplib::Response& response) {
-        serveLanding(request, response);
-    });
 }
 
 QJsonObject ClickRoutes::responseFor(const AdCatalog::Ad& ad, const httplib::Request& request) const
@@ -64,16 +61,4 @@ void ClickRoutes::serveClick(const httplib::Request& request, httplib::Response&
         m_stats.recordClickBody(ad->id, QString::fromStdString(request.body));
     const QByteArray body = QJsonDocument(responseFor(*ad, request)).toJson(QJsonDocument::Compact);
     response.set_content(body.toStdString(), "application/json");
-}
-
-void ClickRoutes::serveLanding(const httplib::Request& request, httplib::Response& response) const
-{
-    const std::optional<AdCatalog::Ad> ad = m_catalog.find(QString::fromStdString(request.matches[1].str()));
-    const QString title = ad ? ad->title.toHtmlEscaped() : QStringLiteral("Boing");
-    const QString text = ad ? ad->text.toHtmlEscaped() : QStringLiteral("Thanks for visiting.");
-    const QString page = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
-                                        "<body style=\"font-family:Helvetica,sans-serif;text-align:center\">"
-                                        "<h1>%1</h1><p>%2</p></body></html>")
-                             .arg(title, text);
-    response.set_content(page.toStdString(), "text/html; charset=utf-8");
 }

@@ -18,9 +18,9 @@ struct Response;
 // names where the click leads as "redirect_url": store actions ("app",
 // "itunes") the affiliate link of the application ("http://AFFILIATE:PORT/
 // affiliate/APP"), which redirects through the store hosts; "url" and
-// "canvas" a landing page of this server ("/landing/ID"); others the ad's
-// own URL ("sms:...", "mailto:...", "tel:..."). "call" also names an
-// acquisition URL. Unknown ads answer 404.
+// "canvas" a landing page of this server ("/landing/ID", see LandingRoutes);
+// others the ad's own URL ("sms:...", "mailto:...", "tel:..."). "call" also
+// names an acquisition URL. Unknown ads answer 404.
 class ClickRoutes : public RouteSet {
 public:
     ClickRoutes(const AdCatalog& catalog, AdServerStats& stats, const StoreHostTable& storeHosts);
@@ -30,7 +30,6 @@ public:
 
 private:
     void serveClick(const httplib::Request& request, httplib::Response& response);
-    void serveLanding(const httplib::Request& request, httplib::Response& response) const;
 
     const AdCatalog& m_catalog;
     AdServerStats& m_stats;

@@ -13,18 +13,6 @@
 #include <memory>
 #include <optional>
 
-// The engine's Chromium, built without the sanitizers, frees some objects
-// through a pointer of another size and keeps some allocations until exit.
-// Neither is this project's code: this program alone lets them pass.
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
-}
-
 namespace {
 // A page whose button, 120 x 60 at (100, 50), records a click in the title.
 const char* const pageWithButton = R"(<!DOCTYPE html>
