@@ -78,13 +78,13 @@ bool isOrganizationNamed(const Person& person, const QString& organization)
 std::shared_ptr<TavoContact> TavoContact::initWithDictionary(const JSONValue& description)
 {
     std::shared_ptr<TavoContact> contact(new TavoContact);
-    contact->organization = text(description, u"organization");
-    contact->phoneNumbers = labeledTexts(description, u"phonenums");
-    contact->emailAddresses = labeledTexts(description, u"emails");
-    contact->addresses = labeledAddresses(description);
-    contact->links = labeledTexts(description, u"links");
-    contact->note = text(description, u"note");
-    contact->imageLocation = text(description, u"image");
+    contact->m_organization = text(description, u"organization");
+    contact->m_phoneNumbers = labeledTexts(description, u"phonenums");
+    contact->m_emailAddresses = labeledTexts(description, u"emails");
+    contact->m_addresses = labeledAddresses(description);
+    contact->m_links = labeledTexts(description, u"links");
+    contact->m_note = text(description, u"note");
+    contact->m_imageLocation = text(description, u"image");
     return contact;
 }
 
@@ -96,17 +96,17 @@ std::shared_ptr<TavoContact> TavoContact::initWithAddressBookEntryForOrganizatio
         if (!isOrganizationNamed(person, organization))
             continue;
         std::shared_ptr<TavoContact> contact(new TavoContact);
-        contact->organization = organization;
-        contact->phoneNumbers = contactValues(person.phones);
-        contact->emailAddresses = contactValues(person.emails);
-        contact->links = contactValues(person.urls);
+        contact->m_organization = organization;
+        contact->m_phoneNumbers = contactValues(person.phones);
+        contact->m_emailAddresses = contactValues(person.emails);
+        contact->m_links = contactValues(person.urls);
         if (!person.addresses.isEmpty()) {
-            contact->addresses.emplace();
+            contact->m_addresses.emplace();
             for (const Person::LabeledAddress& address : person.addresses)
-                contact->addresses->append({address.label, address.address});
+                contact->m_addresses->append({address.label, address.address});
         }
         if (!person.note.isEmpty())
-            contact->note = person.note;
+            contact->m_note = person.note;
         return contact;
     }
     return nullptr;
@@ -120,10 +120,10 @@ TavoContact::~TavoContact()
 
 void TavoContact::addToAddressBook()
 {
-    if (!organization)
+    if (!m_organization)
         return;
     saveToAddressBook();
-    if (imageLocation)
+    if (m_imageLocation)
         downloadContactImageAndAddToAddressBook();
 }
 
@@ -131,26 +131,26 @@ Person TavoContact::entry() const
 {
     Person person;
     person.kind = Person::Kind::Organization;
-    person.organization = *organization;
-    person.phones = personValues(phoneNumbers);
-    person.emails = personValues(emailAddresses);
-    person.urls = personValues(links);
-    for (const auto& [label, address] : addresses.value_or(LabeledAddresses()))
+    person.organization = *m_organization;
+    person.phones = personValues(m_phoneNumbers);
+    person.emails = personValues(m_emailAddresses);
+    person.urls = personValues(m_links);
+    for (const auto& [label, address] : m_addresses.value_or(LabeledAddresses()))
         person.addresses.append({label, address});
-    person.note = note.value_or(QString());
-    person.imageData = image.value_or(QByteArray());
+    person.note = m_note.value_or(QString());
+    person.imageData = m_image.value_or(QByteArray());
     return person;
 }
 
 void TavoContact::saveToAddressBook()
 {
-    if (!organization)
+    if (!m_organization)
         return;
     AddressBook book;
-    deleteContact(*organization, book);
+    deleteContact(*m_organization, book);
     book.add(entry());
     if (!book.save())
-        qCWarning(lcTavoLanding).noquote() << QStringLiteral("Added contact %1 to the address book.").arg(*organization);
+        qCWarning(lcTavoLanding).noquote() << QStringLiteral("Added contact %1 to the address book.").arg(*m_organization);
 }
 
 bool TavoContact::deleteContact(const QString& organization, AddressBook& book)
@@ -175,22 +175,22 @@ bool TavoContact::deleteContact(const QString& organization, AddressBook& book)
 
 bool TavoContact::removeFromAddressBook()
 {
-    if (!organization)
+    if (!m_organization)
         return false;
     AddressBook book;
-    return deleteContact(*organization, book);
+    return deleteContact(*m_organization, book);
 }
 
 void TavoContact::downloadContactImageAndAddToAddressBook()
 {
-    if (!imageLocation || image || m_imageDownload)
+    if (!m_imageLocation || m_image || m_imageDownload)
         return;
     m_imageDownload = TavoURLDownload::create();
     m_imageDownload->setDelegate(this);
     m_imageDownload->setSuccessSelector([this](TavoURLDownload& download) { contactImageDownloadDidSucceed(download); });
     m_imageDownload->setFailureSelector([this](TavoURLDownload& download) { contactImageDownloadDidFail(download); });
     m_selfWhileDownloading = shared_from_this();
-    m_imageDownload->loadContentsOfURLAtString(*imageLocation);
+    m_imageDownload->loadContentsOfURLAtString(*m_imageLocation);
 }
 
 void TavoContact::contactImageDownloadDidSucceed(TavoURLDownload& download)
@@ -200,7 +200,7 @@ void TavoContact::contactImageDownloadDidSucceed(TavoURLDownload& download)
     // declared format and size pass; one that does not is dropped like a
     // failed download.
     if (!Image::imageWithData(data).isNull()) {
-        image = data;
+        m_image = data;
         addToAddressBook();
     }
     finishImageDownload();

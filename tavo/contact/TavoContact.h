@@ -51,14 +51,24 @@ public:
     TavoContact(const TavoContact&) = delete;
     TavoContact& operator=(const TavoContact&) = delete;
 
-    std::optional<QString> organization;
-    std::optional<LabeledTexts> phoneNumbers;
-    std::optional<LabeledTexts> emailAddresses;
-    std::optional<LabeledAddresses> addresses;
-    std::optional<LabeledTexts> links;
-    std::optional<QString> note;
-    std::optional<QString> imageLocation;
-    std::optional<QByteArray> image;
+    // The card's fields, each absent when the description has no usable
+    // value for it.
+    const std::optional<QString>& organization() const { return m_organization; }
+    void setOrganization(std::optional<QString> organization) { m_organization = std::move(organization); }
+    const std::optional<LabeledTexts>& phoneNumbers() const { return m_phoneNumbers; }
+    void setPhoneNumbers(std::optional<LabeledTexts> phoneNumbers) { m_phoneNumbers = std::move(phoneNumbers); }
+    const std::optional<LabeledTexts>& emailAddresses() const { return m_emailAddresses; }
+    void setEmailAddresses(std::optional<LabeledTexts> emailAddresses) { m_emailAddresses = std::move(emailAddresses); }
+    const std::optional<LabeledAddresses>& addresses() const { return m_addresses; }
+    void setAddresses(std::optional<LabeledAddresses> addresses) { m_addresses = std::move(addresses); }
+    const std::optional<LabeledTexts>& links() const { return m_links; }
+    void setLinks(std::optional<LabeledTexts> links) { m_links = std::move(links); }
+    const std::optional<QString>& note() const { return m_note; }
+    void setNote(std::optional<QString> note) { m_note = std::move(note); }
+    const std::optional<QString>& imageLocation() const { return m_imageLocation; }
+    void setImageLocation(std::optional<QString> imageLocation) { m_imageLocation = std::move(imageLocation); }
+    const std::optional<QByteArray>& image() const { return m_image; }
+    void setImage(std::optional<QByteArray> image) { m_image = std::move(image); }
 
     // Without an organization nothing. Otherwise saveToAddressBook(), then
     // the picture's download if there is a location and no picture yet.
@@ -86,6 +96,15 @@ private:
     void contactImageDownloadDidFail(TavoURLDownload& download);
     void finishImageDownload();
     Person entry() const;
+
+    std::optional<QString> m_organization;
+    std::optional<LabeledTexts> m_phoneNumbers;
+    std::optional<LabeledTexts> m_emailAddresses;
+    std::optional<LabeledAddresses> m_addresses;
+    std::optional<LabeledTexts> m_links;
+    std::optional<QString> m_note;
+    std::optional<QString> m_imageLocation;
+    std::optional<QByteArray> m_image;
 
     std::shared_ptr<TavoURLDownload> m_imageDownload;
     // Set while the picture downloads: the contact outlives its owner until

@@ -102,10 +102,10 @@ TEST_F(TavoContactTest, TheDescriptionBecomesOneOrganizationEntry)
     // Read back, the entry gives the same fields (without a picture).
     const std::shared_ptr<TavoContact> reread = TavoContact::initWithAddressBookEntryForOrganization(QStringLiteral("Acme"));
     ASSERT_TRUE(reread);
-    EXPECT_EQ(reread->phoneNumbers, TavoContact::LabeledTexts({{"main", "555-0100"}, {"fax", "555-0101"}}));
-    EXPECT_EQ(reread->note, QStringLiteral("Since 1949"));
-    ASSERT_TRUE(reread->addresses);
-    EXPECT_EQ(reread->addresses->value(0).second, expected.addresses.front().address);
+    EXPECT_EQ(reread->phoneNumbers(), TavoContact::LabeledTexts({{"main", "555-0100"}, {"fax", "555-0101"}}));
+    EXPECT_EQ(reread->note(), QStringLiteral("Since 1949"));
+    ASSERT_TRUE(reread->addresses());
+    EXPECT_EQ(reread->addresses()->value(0).second, expected.addresses.front().address);
     EXPECT_FALSE(TavoContact::initWithAddressBookEntryForOrganization(QStringLiteral("acme")));
 }
 
