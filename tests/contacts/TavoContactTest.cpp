@@ -79,10 +79,12 @@ protected:
     HttpFixtureServer server;
 };
 
+// Every field reaches the entry; a value that is not text (the cell phone
+// here) is left out rather than written as something else.
 TEST_F(TavoContactTest, TheDescriptionBecomesOneOrganizationEntry)
 {
     Log::Capture capture;
-    addAndLetGo(contact(QStringLiteral(R"({"organization": "Acme", "phonenums": {"main": "555-0100", "fax": "555-0101"},
+    addAndLetGo(contact(QStringLiteral(R"({"organization": "Acme", "phonenums": {"main": "555-0100", "cell": 5550102, "fax": "555-0101"},
         "emails": {"sales": "sales@acme.test"}, "links": {"home": "http://acme.test/"}, "note": "Since 1949",
         "addresses": {"work": {"Street": "1 Road", "City": "Springfield", "ZIP": "12345", "CountryCode": "us"}}})")));
 
