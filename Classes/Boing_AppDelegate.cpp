@@ -3,6 +3,7 @@
 #include "Boing_StartupLog.h"
 #include "Boing_ViewController.h"
 
+#include "platform/contacts/AddressBook.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Paths.h"
 #include "platform/device/LocationProvider.h"
@@ -29,6 +30,7 @@ void Boing_AppDelegate::configurePlatformFromEnvironment(const QString& executab
     if (!resources.isEmpty())
         Bundle::main().setResourcePath(resources);
     LocationProvider::setSystemSource(qEnvironmentVariable("BOING_LOCATION_SOURCE"));
+    AddressBook::setSystemDirectory(qEnvironmentVariable("BOING_CONTACTS_DIR"));
 }
 
 QString Boing_AppDelegate::resourcesNextTo(const QString& executableDirectory)

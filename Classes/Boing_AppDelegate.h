@@ -25,8 +25,9 @@ public:
 
     // Hands the program's settings from the environment to the platform
     // before the application starts: BOING_DOCUMENTS_DIR (the documents
-    // directory), BOING_RESOURCES_DIR (the bundle folder) and
-    // BOING_LOCATION_SOURCE (the position source). Unset or empty variables
+    // directory), BOING_RESOURCES_DIR (the bundle folder),
+    // BOING_LOCATION_SOURCE (the position source) and BOING_CONTACTS_DIR
+    // (the address book's folder). Unset or empty variables
     // leave the platform's defaults, except that the bundle folder is then
     // the one found next to executableDirectory, if any (see below).
     static void configurePlatformFromEnvironment(const QString& executableDirectory = QString());

@@ -1,5 +1,6 @@
 #include "Classes/Boing_AppDelegate.h"
 
+#include "platform/contacts/AddressBook.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Paths.h"
 #include "platform/device/LocationProvider.h"
@@ -24,9 +25,11 @@ protected:
         Paths::setDocumentsDirectory(m_documents);
         Bundle::main().setResourcePath(m_resources);
         LocationProvider::setSystemSource(m_location);
+        AddressBook::setSystemDirectory(QString());
     }
 
-    static constexpr const char* names[] = {"BOING_DOCUMENTS_DIR", "BOING_RESOURCES_DIR", "BOING_LOCATION_SOURCE"};
+    static constexpr const char* names[] = {"BOING_DOCUMENTS_DIR", "BOING_RESOURCES_DIR", "BOING_LOCATION_SOURCE",
+                                             "BOING_CONTACTS_DIR"};
 
 private:
     QString m_documents = Paths::setDocumentsDirectory(QString());
@@ -41,7 +44,9 @@ TEST_F(PlatformConfigurationTest, TheProgramsVariablesReachThePlatform)
     qputenv("BOING_DOCUMENTS_DIR", (documents.path() + "/./sub/..").toUtf8());
     qputenv("BOING_RESOURCES_DIR", resources.path().toUtf8());
     qputenv("BOING_LOCATION_SOURCE", "none");
+    qputenv("BOING_CONTACTS_DIR", "/tmp/cards");
     Boing_AppDelegate::configurePlatformFromEnvironment();
+    EXPECT_EQ(AddressBook::systemDirectory(), "/tmp/cards");
     EXPECT_EQ(Paths::documentsDirectory(), documents.path());
     EXPECT_EQ(Bundle::main().resourcePath(), resources.path());
     EXPECT_EQ(LocationProvider::systemSource(), "none");
@@ -58,6 +63,7 @@ TEST_F(PlatformConfigurationTest, EmptyVariablesLeaveTheDefaults)
     EXPECT_EQ(Paths::documentsDirectory(), defaultDocuments);
     EXPECT_EQ(Bundle::main().resourcePath(), defaultResources);
     EXPECT_EQ(LocationProvider::systemSource(), "");
+    EXPECT_EQ(AddressBook::systemDirectory(), QDir(defaultDocuments).filePath("Contacts"));
 }
 
 // Where the program looks for its resources without BOING_RESOURCES_DIR: the
