@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -124,7 +125,7 @@ Font::Font(QString name, QString family, QString drawingFamily, QFont::Weight we
     , m_drawingFamily(std::move(drawingFamily))
     , m_weight(weight)
     , m_italic(italic)
-    , m_size(std::isfinite(size) && size > 0 ? size : systemFontSize())
+    , m_size(std::isfinite(size) && size > 0 ? std::min(size, maximumSize) : systemFontSize())
 {
 }
 

@@ -15,8 +15,13 @@ class QPaintDevice;
 // installed family really answers the name: either the family itself or one
 // that fontconfig declares as its stand-in (Helvetica is drawn with the
 // metric-compatible Nimbus Sans). Anything else gives no font.
+//
+// Sizes are clamped to 0 < size <= maximumSize (a size that is not a number
+// or not above 0 gives the system font size), so that a hostile size never
+// reaches Qt's integer pixel sizes.
 class Font {
 public:
+    static constexpr double maximumSize = 1000;
     static std::optional<Font> fontWithName(const QString& name, double size);
     // The system font (Helvetica, or the desktop's sans-serif face when it
     // is missing) and its standard sizes.

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "Screen.h"
 #include "ScreenView.h"
+#include "ScrollView.h"
 #include "UnattendedRun.h"
 #include "Window.h"
 
@@ -15,6 +16,7 @@
 #include <QDesktopServices>
 #include <QGraphicsScene>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <algorithm>
 #include <cstdio>
@@ -234,6 +236,17 @@ void Application::deliver(Touch& touch, Touch::Phase phase)
         all.add(active.get());
     const Event event(all, touch.timestamp());
     const TouchSet touches{&touch};
+    // A scroll view watches the touches on its content and takes over one
+    // that turns into a drag: the content gets it as cancelled.
+    ScrollView* scroller = ScrollView::enclosingScrollView(*view);
+    if (scroller && phase == Touch::Phase::Began)
+        scroller->contentTouchBegan(touch);
+    if (scroller && phase == Touch::Phase::Moved && scroller->interceptsTouch(touch)) {
+        const QPointer<ScrollView> taker(scroller); // the content's handler may remove it
+        view->touchesCancelled(touches, event);
+        touch.setView(taker);
+        return;
+    }
     switch (phase) {
     case Touch::Phase::Began:
         view->touchesBegan(touches, event);

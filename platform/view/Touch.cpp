@@ -58,3 +58,8 @@ QPointF Touch::toView(QPointF screenPoint, const View* view) const
 {
     return view ? view->convertPoint(screenPoint, nullptr) : screenPoint;
 }
+
+void Touch::setView(View* view)
+{
+    m_view = view;
+}

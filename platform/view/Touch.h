@@ -31,6 +31,9 @@ public:
 
     // Moves the touch on to its next phase (the application does this).
     void update(Phase phase, QPointF screenPoint, double timestamp);
+    // Hands the rest of the touch to another view (the application does
+    // this when a scroll view takes a drag over from its content).
+    void setView(View* view);
 
 private:
     QPointF toView(QPointF screenPoint, const View* view) const;
