@@ -127,8 +127,10 @@ bool WebView::sceneEventFilter(QGraphicsItem* watched, QEvent* event)
     default:
         break;
     }
-    if (press)
+    if (press) {
+        ++m_userPressCount;
         m_lastUserPressTime = Clock::current().now();
+    }
     return View::sceneEventFilter(watched, event);
 }
 

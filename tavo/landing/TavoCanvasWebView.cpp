@@ -126,11 +126,11 @@ void TavoCanvasWebView::performCommand(const QUrl& url, NavigationType type)
 bool TavoCanvasWebView::takeUserPress(NavigationType type)
 {
     const std::optional<double> press = lastUserPressTime();
-    if (type != NavigationType::LinkClicked || !press || press == m_pressUsed)
+    if (type != NavigationType::LinkClicked || !press || userPressCount() == m_pressesUsed)
         return false;
     if (Clock::current().now() - *press > userPressWindow)
         return false;
-    m_pressUsed = press;
+    m_pressesUsed = userPressCount();
     return true;
 }
 

@@ -18,8 +18,9 @@
 // The page talks back through "tavo:" links, which never load: the host is
 // the command, the query its parameters (dictionaryWithQueryString).
 //   tavo://launch?url=U   hands U to the desktop (Application::openURL), but
-//                         only as the answer to a real press on a link in
-//                         the page: one launch per press, at most
+//                         only as the answer to a real press in the page (a
+//                         link pressed, or the page's script reacting to the
+//                         press): one launch per press, at most
 //                         userPressWindow seconds after it;
 //   tavo://closecanvas    closes the canvas (the dismiss action);
 // other commands are refused and ignored. Every other link loads inside.
@@ -86,6 +87,7 @@ private:
     bool m_initialLoad = true;
     // The shell page has loaded and is being asked about "tavo".
     bool m_checkingShell = false;
-    // The press that last launched, so that one press launches once.
-    std::optional<double> m_pressUsed;
+    // The count of presses when the last launch ran, so that one press
+    // launches once.
+    int m_pressesUsed = 0;
 };

@@ -294,29 +294,50 @@ TEST_F(CanvasTest, TavoLinksLaunchOnlyOnARealPressAndCloseTheCanvas)
     Application& application = Application::sharedApplication();
     const qsizetype openedBefore = application.openedURLs().size();
     const QUrl landing(baseURL() + QStringLiteral("/landing/beat-box"));
+    const QString scriptLaunch = QStringLiteral("location.href = tavo.launchURL('%1')").arg(landing.toString());
+    const auto opened = [&] { return application.openedURLs().mid(openedBefore); };
+    const auto pause = [] { EventLoopWait::until([] { return false; }, 300); };
 
     // Script alone cannot launch: neither a link it follows nor one it clicks.
-    evaluate(QStringLiteral("location.href = tavo.launchURL('%1')").arg(landing.toString()));
+    evaluate(scriptLaunch);
     evaluate(QStringLiteral("document.getElementById('page').contentDocument.getElementById('launch').click()"));
-    // Unknown commands are refused and ignored.
-    evaluate(QStringLiteral("location.href = 'tavo://explode?now=1'"));
-    EventLoopWait::until([] { return false; }, 500);
-    EXPECT_THAT(application.openedURLs().mid(openedBefore), IsEmpty());
+    pause();
+    EXPECT_THAT(opened(), IsEmpty());
+
+    // Nor can it use a press that has gone by: the page's title pressed, the
+    // launch two seconds later.
+    press(canvas().mapToScene(QPointF(40, 16)));
+    pause();
+    clock.advance(2.0);
+    evaluate(scriptLaunch);
+    pause();
+    EXPECT_THAT(opened(), IsEmpty());
+    EXPECT_TRUE(isOnScreen());
+
+    // A real press on the launch button hands the decoded URL over once; the
+    // canvas stays. The same press launches nothing more.
+    press(canvasPageElementCentre(QStringLiteral("launch")));
+    ASSERT_TRUE(EventLoopWait::until([&] { return !opened().isEmpty(); }));
+    evaluate(scriptLaunch);
+    pause();
+    EXPECT_THAT(opened(), ElementsAre(landing));
+    EXPECT_TRUE(isOnScreen());
+
+    // Another command, pressed, is refused and ignored.
+    evaluate(QStringLiteral("document.body.insertAdjacentHTML('beforeend', '<a id=\"other\" href=\"tavo://explode?now=1\" "
+                            "style=\"position:fixed;left:0;top:200px;width:320px;height:60px\">other</a>')"));
+    press(canvas().mapToScene(QPointF(160, 230)));
+    pause();
     EXPECT_TRUE(isOnScreen());
     EXPECT_EQ(canvas().requestURL().scheme(), QStringLiteral("http")) << "no tavo link loads";
-
-    // A real press on the launch button hands the decoded URL over once; the canvas stays.
-    press(canvasPageElementCentre(QStringLiteral("launch")));
-    ASSERT_TRUE(EventLoopWait::until([&] { return application.openedURLs().size() > openedBefore; }));
-    EXPECT_THAT(application.openedURLs().mid(openedBefore), ElementsAre(landing));
-    EXPECT_TRUE(isOnScreen());
+    EXPECT_THAT(opened(), ElementsAre(landing));
 
     // A press on the shell's close button closes the canvas.
     press(canvas().mapToScene(QPointF(304, 16)));
     ASSERT_TRUE(EventLoopWait::until([&] { return publisher.didDismiss == 1; }));
     settle();
     EXPECT_EQ(TavoModalViewController::onScreenModalViewController(), nullptr);
-    EXPECT_THAT(application.openedURLs().mid(openedBefore), ElementsAre(landing));
+    EXPECT_THAT(opened(), ElementsAre(landing));
 }
 
 TEST(TavoCanvasWebView, ReadsTheQueryOfATavoLink)
