@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QJsonObject>
+#include <QTcpServer>
 #include <QTest>
 
 #include <memory>
@@ -83,6 +84,15 @@ protected:
         return options;
     }
     QString baseURL() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_adServer.port()); }
+    // An address on loopback where nothing listens: connecting fails.
+    static QString closedPortURL()
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost);
+        const quint16 port = closed.serverPort();
+        closed.close();
+        return QStringLiteral("http://127.0.0.1:%1").arg(port);
+    }
 
     void present(const QString& url, const QString& title = QStringLiteral("Beat Box"))
     {
@@ -256,13 +266,28 @@ TEST_F(CanvasTest, APageWithoutTheTavoObjectClosesTheCanvasOnceItIsShown)
 
 TEST_F(CanvasTest, AShellThatFailsToLoadClosesTheCanvas)
 {
-    setEnvironment("TAVO_STATIC_URL", "http://127.0.0.1:1"); // nothing listens there
+    setEnvironment("TAVO_STATIC_URL", closedPortURL().toUtf8());
     present(baseURL() + QStringLiteral("/canvas/beat-box"));
     settle();
     ASSERT_TRUE(EventLoopWait::until([&] { return publisher.didDismiss == 1; }));
     settle();
     EXPECT_EQ(TavoModalViewController::onScreenModalViewController(), nullptr);
     EXPECT_TRUE(canvas().isInitialLoad());
+}
+
+TEST_F(CanvasTest, AShellThatDoesNotAnswerForTenMinutesClosesTheCanvas)
+{
+    HttpFixtureServer silent;
+    silent.route("/static/iphone/canvas.html", html("<!DOCTYPE html><title>late</title>").held());
+    setEnvironment("TAVO_STATIC_URL", silent.url("").toUtf8());
+    present(baseURL() + QStringLiteral("/canvas/beat-box"));
+    settle();
+    ASSERT_TRUE(EventLoopWait::until([&] { return silent.requestCount() == 1; }));
+    clock.advance(597.0);
+    EXPECT_TRUE(isOnScreen());
+    clock.advance(2.0);
+    ASSERT_TRUE(EventLoopWait::until([&] { return publisher.didDismiss == 1; }));
+    silent.release();
 }
 
 TEST_F(CanvasTest, LaterLoadsAndFailuresInsideTheCanvasLeaveItOpen)
@@ -275,8 +300,9 @@ TEST_F(CanvasTest, LaterLoadsAndFailuresInsideTheCanvasLeaveItOpen)
 
     evaluate(QStringLiteral("location.href = '%1'").arg(other.url("/plain")));
     ASSERT_TRUE(EventLoopWait::until([&] { return other.requestCount() == 1 && !canvas().isLoading(); }));
-    evaluate(QStringLiteral("location.href = 'http://127.0.0.1:1/'"));
-    ASSERT_TRUE(EventLoopWait::until([&] { return canvas().requestURL().port() == 1 && !canvas().isLoading(); }));
+    const QUrl failing(closedPortURL() + QStringLiteral("/"));
+    evaluate(QStringLiteral("location.href = '%1'").arg(failing.toString()));
+    ASSERT_TRUE(EventLoopWait::until([&] { return canvas().requestURL() == failing && !canvas().isLoading(); }));
     settle();
     EXPECT_TRUE(isOnScreen());
 }
