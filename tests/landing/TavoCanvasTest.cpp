@@ -6,7 +6,10 @@
 #include "service/ServiceTest.h"
 #include "support/EventLoopWait.h"
 #include "support/HttpFixtureServer.h"
+#include "tavo/ads/TavoController.h"
 #include "tavo/ads/TavoDelegate.h"
+#include "tavo/ads/TavoViewInternal.h"
+#include "tavo/banner/TavoSingleAdView.h"
 
 #include "platform/core/RunLoop.h"
 #include "platform/view/Application.h"
@@ -39,6 +42,12 @@ struct CountingPublisher : TavoDelegate {
     void didDismissFullScreenModal() override { ++didDismiss; }
     int willPresent = 0;
     int didDismiss = 0;
+};
+
+// Asks for the server's test ad with a canvas action.
+struct CanvasAdPublisher : CountingPublisher {
+    std::optional<bool> useTestAd() override { return true; }
+    std::optional<QString> testAdAction() override { return QStringLiteral("canvas"); }
 };
 
 HttpFixtureServer::Reply html(QByteArray body)
@@ -214,6 +223,30 @@ TEST_F(CanvasTest, TheShellPageGetsTheCanvasURLWithSdkAndTheTitleThenTheBackdrop
     EXPECT_EQ(backdrop->backgroundColor(), Color::colorWithWhite(0.2, 1.0));
     EXPECT_EQ(publisher.willPresent, 1);
     EXPECT_EQ(publisher.didDismiss, 0);
+}
+
+TEST_F(CanvasTest, ACanvasClickOpensTheAdsCanvasPageWithItsTitle)
+{
+    setEnvironment("TAVO_AD_SERVER_URL", (baseURL() + QStringLiteral("/ad_source.php")).toUtf8());
+    CanvasAdPublisher adPublisher;
+    std::unique_ptr<TavoView> made = TavoView::requestAdWithDelegate(&adPublisher);
+    made->setFrame(QRectF(0, 412, 320, 48));
+    auto* adView = static_cast<TavoViewInternal*>(mainView->addSubview(std::move(made)));
+    const std::shared_ptr<TavoController> controller = adView->controller();
+    ASSERT_TRUE(EventLoopWait::until([&] { return controller->bannerOnScreen() != nullptr; }));
+
+    controller->click(*controller->bannerOnScreen());
+    ASSERT_TRUE(EventLoopWait::until([&] { return controller->canvasController() != nullptr; }));
+    page = controller->canvasController();
+    ASSERT_TRUE(waitForHandOver());
+    EXPECT_EQ(canvas().canvasUrl(), QUrl(baseURL() + QStringLiteral("/canvas/test#sdk")));
+    EXPECT_EQ(canvas().canvasTitle(), QStringLiteral("Test ad"));
+    EXPECT_TRUE(EventLoopWait::until([&] { return requestCount(QStringLiteral("/canvas/test")) == 1; }));
+    settle();
+    EXPECT_EQ(TavoModalViewController::onScreenModalViewController(), page);
+    EXPECT_EQ(adPublisher.willPresent, 1);
+    page.reset();
+    (void)adView->removeFromSuperview();
 }
 
 // Titles and URLs reach the page's script as string literals: whatever they
