@@ -5,6 +5,8 @@
 #include "platform/view/Screen.h"
 #include "platform/view/View.h"
 
+#include <QCoreApplication>
+
 TavoCanvasController::TavoCanvasController() = default;
 
 TavoCanvasController::~TavoCanvasController() = default;
@@ -21,6 +23,12 @@ void TavoCanvasController::presentCanvasFromView(View& adView, const QUrl& url, 
     m_canvas->setDismissSelector([weakSelf] {
         if (const std::shared_ptr<TavoModalViewController> self = weakSelf.lock())
             static_cast<TavoCanvasController*>(self.get())->closeCanvas();
+    });
+    // A takeover still animating when the program quits is let go only
+    // after the application; its page must not outlive the web engine.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_canvas.data(), [weakSelf] {
+        if (const std::shared_ptr<TavoModalViewController> self = weakSelf.lock())
+            static_cast<TavoCanvasController*>(self.get())->discardCanvas();
     });
     m_canvas->setCanvasUrl(url);
     m_canvas->setCanvasTitle(title);
@@ -58,6 +66,13 @@ void TavoCanvasController::landingPageDidAppear()
     View::setAnimationDuration(darkenDuration);
     backdrop->setAlpha(1.0);
     View::commitAnimations();
+}
+
+void TavoCanvasController::discardCanvas()
+{
+    m_unplacedCanvas.reset();
+    if (m_canvas && m_canvas->superview())
+        (void)m_canvas->removeFromSuperview();
 }
 
 void TavoCanvasController::closeCanvas()

@@ -22,7 +22,8 @@
 // so that the publisher hears didDismissFullScreenModal() after
 // willPresentFullScreenModal() all the same. Portrait only.
 //
-// Made fresh for each canvas click and shared (std::make_shared); the ad
+// The canvas and its page go when the application quits, whatever the
+// takeover is doing. Made fresh for each canvas click and shared (std::make_shared); the ad
 // controller keeps the last one. Main thread only.
 class TavoCanvasController : public TavoModalViewController {
 public:
@@ -49,6 +50,8 @@ protected:
 
 private:
     void closeCanvas();
+    // Deletes the canvas and its page at once.
+    void discardCanvas();
 
     // The canvas before the root view takes it; afterwards the root view owns it.
     std::unique_ptr<TavoCanvasWebView> m_unplacedCanvas;
