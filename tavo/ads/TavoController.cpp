@@ -7,6 +7,7 @@
 #include "platform/view/Application.h"
 #include "platform/core/RunLoop.h"
 #include "tavo/banner/TavoSingleAdView.h"
+#include "tavo/landing/TavoCanvasController.h"
 #include "tavo/service/TavoITunesURLCleaner.h"
 #include "tavo/service/TavoLogCategories.h"
 
@@ -300,10 +301,14 @@ void TavoController::displayEmbeddedBrowserWithURL(const std::optional<QUrl>& ur
     openURL(url);
 }
 
-void TavoController::displayCanvasWithURL(const std::optional<QUrl>& url, TavoAd&)
+void TavoController::displayCanvasWithURL(const std::optional<QUrl>& url, TavoAd& ad)
 {
-    qCInfo(lcTavoLanding).noquote() << QStringLiteral("The canvas page is not available yet; the page is handed to the system.");
-    openURL(url);
+    if (!url || !m_view) {
+        qCInfo(lcTavoLanding).noquote() << QStringLiteral("No canvas URL in click response.");
+        return;
+    }
+    m_canvasController = std::make_shared<TavoCanvasController>();
+    m_canvasController->presentCanvasFromView(*m_view, *url, ad.userString().value_or(QString()), m_delegate);
 }
 
 void TavoController::cleaner(TavoITunesURLCleaner& cleaner, const QUrl& didGenerateURL)

@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+class TavoCanvasController;
 class TavoDelegate;
 class TavoITunesURLCleaner;
 class TavoSingleAdView;
@@ -99,7 +100,10 @@ public:
     // is handed to the system with one log line.
     void launchWebClick(const std::optional<QUrl>& url);
     void displayEmbeddedBrowserWithURL(const std::optional<QUrl>& url);
+    // A canvas page for url with the ad's text as its title; replaces the
+    // last one. Without a URL nothing opens.
     void displayCanvasWithURL(const std::optional<QUrl>& url, TavoAd& ad);
+    const std::shared_ptr<TavoCanvasController>& canvasController() const { return m_canvasController; }
 
     // TavoITunesURLCleanerDelegate: opens the resolved store address.
     void cleaner(TavoITunesURLCleaner& cleaner, const QUrl& didGenerateURL) override;
@@ -134,5 +138,6 @@ private:
     // Ads whose click report is still out, once for each report.
     std::multiset<std::shared_ptr<TavoAd>> m_adsReportingClicks;
     std::set<std::shared_ptr<TavoITunesURLCleaner>> m_cleaners;
+    std::shared_ptr<TavoCanvasController> m_canvasController;
     bool m_startingFirstAd = false;
 };

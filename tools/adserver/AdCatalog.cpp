@@ -24,6 +24,13 @@ AdCatalog::AdCatalog()
         {QStringLiteral("sound-of-the-day"), Kind::Text, QStringLiteral("Sound of the day by text message"),
          QStringLiteral("sms"), QStringLiteral("call"), QStringLiteral("Sound of the day"),
          QStringLiteral("sms:5550123"), QColor(20, 120, 160), QColor(120, 220, 230), Glyph::Note},
+        // Canvas ads; the second title shows that quotes and markup reach the page as text.
+        {QStringLiteral("beat-box"), Kind::Text, QStringLiteral("Beat Box: play it right here"),
+         QStringLiteral("canvas"), {}, QStringLiteral("Beat Box"), {}, QColor(60, 40, 120), QColor(255, 210, 60),
+         Glyph::Drum},
+        {QStringLiteral("kazoo-koncert"), Kind::Text, QStringLiteral("The Kazoo Koncert: tickets inside"),
+         QStringLiteral("canvas"), {}, QStringLiteral("Kazoo \"Koncert\" </script> tonight"), {}, QColor(0, 110, 110),
+         QColor(250, 160, 200), Glyph::Bubble},
     };
 }
 

@@ -1,6 +1,7 @@
 #include "AdNetworkRoutes.h"
 
 #include "AdRoutes.h"
+#include "CanvasPageRoutes.h"
 #include "ClickRoutes.h"
 #include "LandingRoutes.h"
 #include "PixelRoutes.h"
@@ -14,6 +15,7 @@ AdNetworkRoutes::AdNetworkRoutes(const FailureMode::Mode& failMode, const StoreH
     m_routes.push_back(std::make_unique<AdRoutes>(m_catalog, m_stats, m_failureMode));
     m_routes.push_back(std::make_unique<ClickRoutes>(m_catalog, m_stats, m_storeHosts));
     m_routes.push_back(std::make_unique<LandingRoutes>(m_catalog, m_storeHosts));
+    m_routes.push_back(std::make_unique<CanvasPageRoutes>(m_catalog));
     m_routes.push_back(std::make_unique<PixelRoutes>(m_stats));
     m_routes.push_back(std::make_unique<StoreRoutes>(m_stats, m_storeHosts));
     m_routes.push_back(std::make_unique<StatsRoutes>(m_stats, m_failureMode));

@@ -1,6 +1,7 @@
 #include "AdServer.h"
 
 #include "AdNetworkRoutes.h"
+#include "CanvasShellRoutes.h"
 #include "IconRoutes.h"
 #include "StringsTableRoutes.h"
 
@@ -23,6 +24,7 @@ AdServer::AdServer(Options options)
 {
     m_routes.push_back(std::make_unique<IconRoutes>());
     m_routes.push_back(std::make_unique<StringsTableRoutes>());
+    m_routes.push_back(std::make_unique<CanvasShellRoutes>());
     auto adNetwork = std::make_unique<AdNetworkRoutes>(m_options.failMode, m_options.storeHosts);
     m_adNetwork = adNetwork.get();
     m_routes.push_back(std::move(adNetwork));

@@ -34,6 +34,8 @@ QJsonObject ClickRoutes::responseFor(const AdCatalog::Ad& ad, const httplib::Req
                        .arg(m_storeHosts.affiliateHost())
                        .arg(RequestAddress::port(request))
                        .arg(ad.target, ad.id);
+    } else if (ad.action == QLatin1String("canvas")) {
+        redirect = base + QStringLiteral("/canvas/") + ad.id;
     } else if (ad.target.isEmpty()) {
         redirect = base + QStringLiteral("/landing/") + ad.id;
     } else {
