@@ -269,8 +269,6 @@ TEST_F(TavoControllerTest, ClicksReportThenFollowTheActionAndTheAnswer)
     server.route("/store-page", {200, "store"});
     const QString browserLine = "The embedded browser is not available yet; the page is handed to the system.";
     const QString canvasLine = "The canvas page is not available yet; the page is handed to the system.";
-    const QString callLine = "The call confirmation is not available yet; the number is handed to the system.";
-    const QString contactLine = "The contact confirmation is not available yet; the link is handed to the system.";
     struct Row {
         int line;
         QString action;
@@ -287,8 +285,11 @@ TEST_F(TavoControllerTest, ClicksReportThenFollowTheActionAndTheAnswer)
         {__LINE__, "url", "http://example.test/page", "http://example.test/page", browserLine},
         {__LINE__, "url", std::nullopt, std::nullopt, browserLine},
         {__LINE__, "canvas", "http://example.test/canvas", "http://example.test/canvas", canvasLine},
-        {__LINE__, "call", "tel:5550100", "tel:5550100", callLine},
-        {__LINE__, "contact", "http://example.test/contact", "http://example.test/contact", contactLine},
+        // this desktop's system version is past 2: the number is called at once
+        {__LINE__, "call", "tel:5550100", "tel:5550100", {}},
+        {__LINE__, "call", std::nullopt, std::nullopt, "No phone number in click response."},
+        // the contact comes from the answer's "contact", not from the link
+        {__LINE__, "contact", "http://example.test/contact", std::nullopt, "No contact information in click response."},
         {__LINE__, "sms", "sms:5550123", "sms:5550123", {}},
     };
     Application& application = Application::sharedApplication();
