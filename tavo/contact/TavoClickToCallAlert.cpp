@@ -43,9 +43,20 @@ std::shared_ptr<TavoClickToCallAlert> TavoClickToCallAlert::initWithPhoneNumber(
         return nullptr;
     }
     const QString title = localizedFormat(QStringLiteral("Call %@?"), number);
-    // With "//" the number was parsed as a host name: the desktop gets it as written instead.
-    const QUrl call = url.authority().isEmpty() ? url : QUrl(url.scheme() + u':' + number, QUrl::StrictMode);
-    return std::shared_ptr<TavoClickToCallAlert>(new TavoClickToCallAlert(title, call, acquisitionURL));
+    return std::shared_ptr<TavoClickToCallAlert>(
+        new TavoClickToCallAlert(title, callURL(url, *phoneNumberLink), acquisitionURL));
+}
+
+QUrl TavoClickToCallAlert::callURL(const QUrl& url, const QString& phoneNumberLink)
+{
+    // "tel://NUMBER" is parsed with the number as a host name, which the
+    // parser rewrites (an IP address): the desktop gets the link without
+    // the "//" instead, the number as written.
+    const QString authorityStart = url.scheme() + QStringLiteral("://");
+    if (url.authority().isEmpty() || !phoneNumberLink.startsWith(authorityStart, Qt::CaseInsensitive))
+        return url;
+    const QUrl withoutSlashes(url.scheme() + u':' + phoneNumberLink.mid(authorityStart.size()), QUrl::StrictMode);
+    return withoutSlashes.isValid() ? withoutSlashes : url;
 }
 
 TavoClickToCallAlert::TavoClickToCallAlert(QString title, QUrl phoneNumberURL, std::optional<QString> acquisitionURL)

@@ -39,6 +39,7 @@ public:
 private:
     TavoClickToCallAlert(QString title, QUrl phoneNumberURL, std::optional<QString> acquisitionURL);
 
+    static QUrl callURL(const QUrl& url, const QString& phoneNumberLink);
     void questionAnswered(Answer answer) override;
     void acquisitionDidEnd(bool succeeded) override;
     void call();

@@ -79,6 +79,9 @@ TEST_F(ConfirmationAlertTest, TheCallAlertShowsTheNumberOfThePhoneLink)
         // be a host name (0.84.176.20), so the call goes without it
         {__LINE__, "tel://5550100", "Call 5550100?", "tel:5550100", {}},
         {__LINE__, "tel:+1-555-0100", "Call +1-555-0100?", "tel:+1-555-0100", {}}, // the rest stays as written
+        {__LINE__, "tel://555-0100", "Call 555-0100?", "tel:555-0100", {}},
+        // with "//" the number must pass as a host name, which "+" cannot begin
+        {__LINE__, "tel://+1-555-0100", {}, {}, {"No phone number in click response."}},
         {__LINE__, "tel:", {}, {}, {"Empty phone number in click response."}},
         {__LINE__, "tel://", {}, {}, {"Empty phone number in click response."}},
         {__LINE__, {}, {}, {}, {"No phone number in click response."}},
