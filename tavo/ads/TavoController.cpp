@@ -296,9 +296,10 @@ void TavoController::performClickAction(TavoAd& ad, const std::optional<JSONValu
     } else if (action == QLatin1String("canvas")) {
         displayCanvasWithURL(url, ad);
     } else if (action == QLatin1String("call")) {
-        // The alerts keep themselves alive until their work ends.
-        // The link's own text: a URL made of "tel://NUMBER" reads the number as a host.
-        const std::optional<QString> link = url ? responseValue(response, u"redirect_url")->toString() : std::optional<QString>();
+        // The alert takes the link's own text: as a URL, "tel://NUMBER" has
+        // its number read as a host name. Both alerts keep themselves alive.
+        const std::optional<QString> link
+            = url ? responseValue(response, u"redirect_url")->toString() : std::optional<QString>();
         if (const auto alert = TavoClickToCallAlert::initWithPhoneNumber(link, acquisitionURL(response)))
             alert->showOrCall();
     } else if (action == QLatin1String("contact")) {
