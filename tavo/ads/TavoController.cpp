@@ -8,6 +8,8 @@
 #include "platform/core/RunLoop.h"
 #include "tavo/banner/TavoSingleAdView.h"
 #include "tavo/landing/TavoCanvasController.h"
+#include "tavo/contact/TavoClickToCallAlert.h"
+#include "tavo/contact/TavoClickToContactsAlert.h"
 #include "tavo/service/TavoITunesURLCleaner.h"
 #include "tavo/service/TavoLogCategories.h"
 
@@ -29,6 +31,21 @@ std::optional<QUrl> redirectURL(const std::optional<JSONValue>& response)
     if (!url.isValid() || url.isEmpty())
         return std::nullopt;
     return url;
+}
+
+// A value of the click response; nothing when absent.
+std::optional<JSONValue> responseValue(const std::optional<JSONValue>& response, QStringView key)
+{
+    return response ? response->value(key) : std::nullopt;
+}
+
+// The click response's "acquisition_url" when it is a string.
+std::optional<QString> acquisitionURL(const std::optional<JSONValue>& response)
+{
+    const std::optional<JSONValue> acquisition = responseValue(response, u"acquisition_url");
+    if (!acquisition || !acquisition->isString())
+        return std::nullopt;
+    return acquisition->toString();
 }
 }
 
@@ -280,11 +297,16 @@ void TavoController::performClickAction(TavoAd& ad, const std::optional<JSONValu
     } else if (action == QLatin1String("canvas")) {
         displayCanvasWithURL(url, ad);
     } else if (action == QLatin1String("call")) {
-        qCInfo(lcTavoLanding).noquote() << QStringLiteral("The call confirmation is not available yet; the number is handed to the system.");
-        openURL(url);
+        // The alert takes the link's own text: as a URL, "tel://NUMBER" has
+        // its number read as a host name. Both alerts keep themselves alive.
+        const std::optional<QString> link
+            = url ? responseValue(response, u"redirect_url")->toString() : std::optional<QString>();
+        if (const auto alert = TavoClickToCallAlert::initWithPhoneNumber(link, acquisitionURL(response)))
+            alert->showOrCall();
     } else if (action == QLatin1String("contact")) {
-        qCInfo(lcTavoLanding).noquote() << QStringLiteral("The contact confirmation is not available yet; the link is handed to the system.");
-        openURL(url);
+        if (const auto alert = TavoClickToContactsAlert::initWithContact(responseValue(response, u"contact"),
+                                                                          acquisitionURL(response)))
+            alert->show();
     } else {
         openURL(url);
     }

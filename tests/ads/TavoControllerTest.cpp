@@ -269,8 +269,6 @@ TEST_F(TavoControllerTest, ClicksReportThenFollowTheActionAndTheAnswer)
     server.route("/store-page", {200, "store"});
     const QString browserLine = "The embedded browser is not available yet; the page is handed to the system.";
     const QString canvasLine = "No canvas URL in click response.";
-    const QString callLine = "The call confirmation is not available yet; the number is handed to the system.";
-    const QString contactLine = "The contact confirmation is not available yet; the link is handed to the system.";
     struct Row {
         int line;
         QString action;
@@ -288,8 +286,11 @@ TEST_F(TavoControllerTest, ClicksReportThenFollowTheActionAndTheAnswer)
         {__LINE__, "url", std::nullopt, std::nullopt, browserLine},
         // a canvas opens in the canvas page (landing tests); without a URL nothing opens
         {__LINE__, "canvas", std::nullopt, std::nullopt, canvasLine},
-        {__LINE__, "call", "tel:5550100", "tel:5550100", callLine},
-        {__LINE__, "contact", "http://example.test/contact", "http://example.test/contact", contactLine},
+        // this desktop's system version is past 2: the number is called at once
+        {__LINE__, "call", "tel:5550100", "tel:5550100", {}},
+        {__LINE__, "call", std::nullopt, std::nullopt, "No phone number in click response."},
+        // the contact comes from the answer's "contact", not from the link
+        {__LINE__, "contact", "http://example.test/contact", std::nullopt, "No contact information in click response."},
         {__LINE__, "sms", "sms:5550123", "sms:5550123", {}},
     };
     Application& application = Application::sharedApplication();

@@ -2,6 +2,8 @@
 
 #include "IconPainter.h"
 
+#include <algorithm>
+
 AdCatalog::AdCatalog()
 {
     m_ads = {
@@ -31,6 +33,15 @@ AdCatalog::AdCatalog()
         {QStringLiteral("kazoo-koncert"), Kind::Text, QStringLiteral("The Kazoo Koncert: tickets inside"),
          QStringLiteral("canvas"), {}, QStringLiteral("Kazoo \"Koncert\" </script> tonight"), {}, QColor(0, 110, 110),
          QColor(250, 160, 200), Glyph::Bubble},
+        {QStringLiteral("drum-lessons"), Kind::Text, QStringLiteral("Drum lessons: call for a free first beat"),
+         QStringLiteral("call"), {}, QStringLiteral("Drum lessons"), QStringLiteral("tel:5550142"),
+         QColor(110, 70, 30), QColor(240, 190, 110), Glyph::Drum},
+        {QStringLiteral("boing-studio"), Kind::Text, QStringLiteral("Boing Sound Studio: add us to your contacts"),
+         QStringLiteral("contact"), {}, QStringLiteral("Boing Sound Studio"), {}, QColor(60, 60, 140),
+         QColor(230, 120, 30), Glyph::Speaker},
+        {QStringLiteral("boing-hotline"), Kind::Text, QStringLiteral("The Boing hotline: hear a new sound daily"),
+         QStringLiteral("call"), {}, QStringLiteral("Boing hotline"), QStringLiteral("tel://5550199"),
+         QColor(20, 110, 70), QColor(150, 230, 170), Glyph::Bubble},
     };
 }
 
@@ -43,6 +54,21 @@ std::optional<AdCatalog::Ad> AdCatalog::find(const QString& id) const
     if (id == QLatin1String("test"))
         return testAd(QString());
     return std::nullopt;
+}
+
+bool AdCatalog::rotateOnly(const QStringList& ids)
+{
+    QList<Ad> kept;
+    for (const QString& id : ids) {
+        const auto found = std::find_if(m_ads.begin(), m_ads.end(), [&id](const Ad& ad) { return ad.id == id; });
+        if (found == m_ads.end())
+            return false;
+        kept.append(*found);
+    }
+    if (kept.isEmpty())
+        return false;
+    m_ads = kept;
+    return true;
 }
 
 AdCatalog::Ad AdCatalog::testAd(const QString& action)

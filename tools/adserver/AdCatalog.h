@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -31,6 +32,9 @@ public:
     AdCatalog();
 
     const QList<Ad>& ads() const { return m_ads; }
+    // Keeps only these ads in the rotation, in this order; false, changing
+    // nothing, when the list is empty or names an ad the catalog lacks.
+    bool rotateOnly(const QStringList& ids);
     std::optional<Ad> find(const QString& id) const;
     // The ad served for a test request, with the action asked for ("url"
     // when none).

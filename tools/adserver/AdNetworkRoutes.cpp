@@ -1,5 +1,6 @@
 #include "AdNetworkRoutes.h"
 
+#include "ActionRoutes.h"
 #include "AdRoutes.h"
 #include "CanvasPageRoutes.h"
 #include "ClickRoutes.h"
@@ -19,6 +20,7 @@ AdNetworkRoutes::AdNetworkRoutes(const FailureMode::Mode& failMode, const StoreH
     m_routes.push_back(std::make_unique<PixelRoutes>(m_stats));
     m_routes.push_back(std::make_unique<StoreRoutes>(m_stats, m_storeHosts));
     m_routes.push_back(std::make_unique<StatsRoutes>(m_stats, m_failureMode));
+    m_routes.push_back(std::make_unique<ActionRoutes>(m_catalog, m_stats));
 }
 
 AdNetworkRoutes::~AdNetworkRoutes() = default;

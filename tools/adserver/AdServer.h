@@ -6,6 +6,7 @@
 #include "StoreHostTable.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -38,6 +39,9 @@ public:
         // that are IPv4 addresses other than host are listened on too, at
         // the same port (the loopback defaults all reach this machine).
         StoreHostTable storeHosts = StoreHostTable::fromEnvironment();
+        // The ads served in turn, by id; empty: the whole catalog. Unknown
+        // ids leave the whole catalog.
+        QStringList ads;
     };
 
     explicit AdServer(Options options);

@@ -1,6 +1,7 @@
 #include "ClickRoutes.h"
 
 #include "AdServerStats.h"
+#include "ContactCard.h"
 #include "RequestAddress.h"
 #include "StoreHostTable.h"
 
@@ -42,8 +43,10 @@ QJsonObject ClickRoutes::responseFor(const AdCatalog::Ad& ad, const httplib::Req
         redirect = ad.target;
     }
     QJsonObject response{{QStringLiteral("redirect_url"), redirect}};
-    if (ad.action == QLatin1String("call"))
-        response[QStringLiteral("acquisition_url")] = base + QStringLiteral("/landing/acquired");
+    if (ad.action == QLatin1String("call") || ad.action == QLatin1String("contact"))
+        response[QStringLiteral("acquisition_url")] = base + QStringLiteral("/acquisition?ad=") + ad.id;
+    if (const QJsonObject card = ContactCard::forAd(ad.id, base); !card.isEmpty())
+        response[QStringLiteral("contact")] = card;
     return response;
 }
 

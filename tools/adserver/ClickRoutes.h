@@ -19,9 +19,11 @@ struct Response;
 // "itunes") the affiliate link of the application ("http://AFFILIATE:PORT/
 // affiliate/APP"), which redirects through the store hosts; "url" a landing
 // page of this server ("/landing/ID", see LandingRoutes); "canvas" a canvas
-// page ("/canvas/ID", see CanvasPageRoutes);
-// others the ad's own URL ("sms:...", "mailto:...", "tel:..."). "call" also
-// names an acquisition URL. Unknown ads answer 404.
+// page ("/canvas/ID", see CanvasPageRoutes); others the ad's own URL
+// ("sms:...", "mailto:...", "tel:..."). "call" and "contact" also name an
+// acquisition URL ("/acquisition?ad=ID", see ActionRoutes), and a contact
+// ad's answer carries its card under "contact" (ContactCard). Unknown ads
+// answer 404.
 class ClickRoutes : public RouteSet {
 public:
     ClickRoutes(const AdCatalog& catalog, AdServerStats& stats, const StoreHostTable& storeHosts);
