@@ -119,6 +119,19 @@ TEST_F(TavoFlexAdBannerTest, ARichAdIsShownAsItsContainerStartsAtTheFirstDrawAnd
     EXPECT_EQ(interactions->value(u"logo")->value(u"touches")->size(), 2);
 }
 
+// Without assets the flex ad reports inside its build: the ad must hold it by
+// then, since the controller looks for its container at once.
+TEST_F(TavoFlexAdBannerTest, ARichAdWithoutAssetsIsShownAsWell)
+{
+    showFirstAd(QStringLiteral(R"({"6":"url","jsonp_url":"%1","markup":{"v":[{"t":"P","bgc":[0,1,0,1]}]}})")
+                    .arg(server.url("/click"))
+                    .toUtf8());
+    ASSERT_EQ(viewPublisher.received, 1);
+    auto* banner = qobject_cast<TavoFlexAdContainerView*>(controller()->bannerOnScreen());
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->subviews().size(), 1u);
+}
+
 TEST_F(TavoFlexAdBannerTest, ARichAdWhoseAssetFailsIsNoAdAtAll)
 {
     showFirstAd(richReply("/missing.png"));
