@@ -50,6 +50,16 @@ std::optional<QString> stringValue(const JSONValue& dictionary, QStringView key)
     return value->toString();
 }
 
+// text without what follows length, never splitting a surrogate pair.
+QString cutText(const QString& text, qsizetype length)
+{
+    if (text.size() <= length)
+        return text;
+    if (length > 0 && text.at(length - 1).isHighSurrogate() && text.at(length).isLowSurrogate())
+        --length;
+    return text.left(length);
+}
+
 } // namespace
 
 std::shared_ptr<TavoFlexAd> TavoFlexAd::create(JSONValue markup, std::weak_ptr<TavoFlexAdDelegate> delegate,
@@ -268,7 +278,7 @@ std::unique_ptr<View> TavoFlexAd::labelFromDictionary(const JSONValue& dictionar
     label->setBackgroundColor(Color::clearColor());
     // The text is shown as it stands, as plain text; any other value shows none.
     if (const std::optional<QString> text = stringValue(dictionary, u"x"))
-        label->setText(*text);
+        label->setText(cutText(*text, maximumLabelTextLength));
     const double size = floatWithValue(dictionary.value(u"fs"), float(Font::systemFontSize()));
     label->setFont(TavoLabelView::fontNamed(stringValue(dictionary, u"fn"), size));
     std::optional<Color> color = colorWithValue(dictionary.value(u"fco"), std::nullopt);
