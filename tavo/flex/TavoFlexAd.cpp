@@ -146,6 +146,8 @@ bool TavoFlexAd::startAssetDownloads(const JSONValue& assetEntries)
 
 void TavoFlexAd::setUpContainer(const JSONValue& markup)
 {
+    if (!m_containerView)
+        return;
     TavoFlexAdContainerView& container = *m_containerView;
     const QRectF area = rectWithValue(markup.value(u"ta"), QRectF());
     // Written as ">=" so that an area with NaN sides is not used either.
@@ -185,11 +187,13 @@ void TavoFlexAd::cancelDownloads()
 
 void TavoFlexAd::assetsDidFinishLoading()
 {
-    if (m_state != State::Building || !m_containerView)
+    if (m_state != State::Building)
         return;
-    std::vector<std::unique_ptr<View>> views = viewsFromArray(m_decodedMarkup->value(u"v"));
-    for (std::unique_ptr<View>& view : views)
-        m_containerView->addSubview(std::move(view));
+    // A container taken and gone before the build ended gets no views.
+    if (m_containerView) {
+        for (std::unique_ptr<View>& view : viewsFromArray(m_decodedMarkup->value(u"v")))
+            m_containerView->addSubview(std::move(view));
+    }
     cancelDownloads();
     m_assets.clear();
     m_decodedImages.clear();
