@@ -82,14 +82,15 @@ int countElements(const View& view)
 
 } // namespace
 
-// Qt keeps the font engines it loads for labels (and their FreeType faces)
-// in caches of its own until the process ends; they are not this project's.
-// Qt is built without frame pointers, so the sanitizer's quick stacks end
-// inside Qt's library: the suppression names the library, and a leak of
-// this project's objects (allocated from its own code) is still reported.
+// Qt and fontconfig keep the fonts they load for labels (engines, FreeType
+// faces, font patterns) in caches of their own until the process ends; they
+// are not this project's. Those libraries are built without frame pointers,
+// so the sanitizer's quick stacks end inside them: the suppressions name the
+// libraries, and a leak of this project's objects (allocated from its own
+// code) is still reported.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libQt6Gui.so\nleak:libfreetype.so\n";
+    return "leak:libQt6Gui.so\nleak:libfreetype.so\nleak:libfontconfig.so\n";
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
