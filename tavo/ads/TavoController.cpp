@@ -7,6 +7,7 @@
 #include "platform/view/Application.h"
 #include "platform/core/RunLoop.h"
 #include "tavo/banner/TavoSingleAdView.h"
+#include "tavo/landing/TavoSearchViewController.h"
 #include "tavo/service/TavoITunesURLCleaner.h"
 #include "tavo/service/TavoLogCategories.h"
 
@@ -259,6 +260,9 @@ void TavoController::clickDidFail(TavoAd& ad)
 void TavoController::clickActionDidFail(TavoAd& ad)
 {
     restoreAdAfterClickAnimationIfPossibleForAd(ad);
+    // A search made on the search page failed: the page closes.
+    if (m_searchController)
+        m_searchController->relinquishScreen();
 }
 
 void TavoController::performClickAction(TavoAd& ad, const std::optional<JSONValue>& response)
@@ -304,6 +308,19 @@ void TavoController::displayCanvasWithURL(const std::optional<QUrl>& url, TavoAd
 {
     qCInfo(lcTavoLanding).noquote() << QStringLiteral("The canvas page is not available yet; the page is handed to the system.");
     openURL(url);
+}
+
+void TavoController::displaySearchWithAd(TavoAd& ad, const std::optional<QString>& placeholderText,
+                                         const std::optional<QString>& webpageURL)
+{
+    if (!m_view)
+        return;
+    m_searchController = std::make_shared<TavoSearchViewController>();
+    m_searchController->setSearchBarHeight(m_view->bounds().height());
+    m_searchController->setTileImage(ad.userImage());
+    m_searchController->setPlaceholderText(placeholderText);
+    m_searchController->setWebpageURL(webpageURL);
+    m_searchController->presentFromView(*m_view, ad.shared_from_this(), m_delegate);
 }
 
 void TavoController::cleaner(TavoITunesURLCleaner& cleaner, const QUrl& didGenerateURL)

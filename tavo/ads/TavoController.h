@@ -18,6 +18,7 @@
 
 class TavoDelegate;
 class TavoITunesURLCleaner;
+class TavoSearchViewController;
 class TavoSingleAdView;
 class View;
 
@@ -100,6 +101,11 @@ public:
     void launchWebClick(const std::optional<QUrl>& url);
     void displayEmbeddedBrowserWithURL(const std::optional<QUrl>& url);
     void displayCanvasWithURL(const std::optional<QUrl>& url, TavoAd& ad);
+    // A search ad was tapped: opens a new search page for it.
+    void displaySearchWithAd(TavoAd& ad, const std::optional<QString>& placeholderText,
+                             const std::optional<QString>& webpageURL) override;
+    // The last search page opened, if any.
+    const std::shared_ptr<TavoSearchViewController>& searchController() const { return m_searchController; }
 
     // TavoITunesURLCleanerDelegate: opens the resolved store address.
     void cleaner(TavoITunesURLCleaner& cleaner, const QUrl& didGenerateURL) override;
@@ -135,4 +141,5 @@ private:
     std::multiset<std::shared_ptr<TavoAd>> m_adsReportingClicks;
     std::set<std::shared_ptr<TavoITunesURLCleaner>> m_cleaners;
     bool m_startingFirstAd = false;
+    std::shared_ptr<TavoSearchViewController> m_searchController;
 };

@@ -1,6 +1,7 @@
 #include "TavoBannerFactory.h"
 
 #include "TavoOldSchoolSingleAdView.h"
+#include "TavoSearchAdView.h"
 
 #include "tavo/ads/TavoAd.h"
 
@@ -13,13 +14,20 @@ std::unique_ptr<TavoSingleAdView> makeClassicBanner(const std::shared_ptr<TavoAd
     return banner;
 }
 
+std::unique_ptr<TavoSingleAdView> makeSearchBanner(const std::shared_ptr<TavoAd>& ad, const QRectF& frame)
+{
+    auto banner = std::make_unique<TavoSearchAdView>(frame);
+    banner->setAd(ad);
+    return banner;
+}
+
 } // namespace
 
 TavoBannerFactory::TavoBannerFactory()
 {
     registerKind(Kind::TextAndImage, makeClassicBanner);
     registerKind(Kind::BannerImage, makeClassicBanner);
-    registerKind(Kind::Search, makeClassicBanner);
+    registerKind(Kind::Search, makeSearchBanner);
 }
 
 void TavoBannerFactory::registerKind(Kind kind, Constructor constructor)
