@@ -198,9 +198,12 @@ QString TavoSearchViewController::suggestionRequestURL(const QString& text) cons
     QString url;
     url.reserve(suggestionURLCapacity);
     url += m_originalAd ? m_originalAd->suggestionUrl().value_or(QString()) : QString();
+    // The parameters follow the service's own; a URL without a query gets
+    // one, rather than "&query=" glued onto its path.
+    url += url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
     // Every value is escaped whole ("&", "=", "+" and "?" too), so that
     // typed text can never turn into further parameters.
-    url += QStringLiteral("&query=") + TavoAdRequest::escapedQueryValue(text);
+    url += QStringLiteral("query=") + TavoAdRequest::escapedQueryValue(text);
     for (const auto& [key, value] : demographicInfo())
         url += QLatin1Char('&') + TavoAdRequest::escapedQueryKey(key) + QLatin1Char('=')
             + TavoAdRequest::escapedQueryValue(value);

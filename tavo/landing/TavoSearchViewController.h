@@ -32,8 +32,9 @@ class WebView;
 //
 // Suggestions: each change of the text (when the ad has a suggestion URL
 // and the text is not empty) requests suggestion URL + "&query=" + the
-// text, then "&key=value" for each of the publisher's demographic values,
-// all escaped so that the typed text stays one value. Requests run side by
+// text ("?query=" when the URL has no query yet), then "&key=value" for
+// each of the publisher's demographic values, all escaped so that the typed
+// text stays one value. Requests run side by
 // side; a reply is kept only when it belongs to the text now in the bar
 // (TavoSuggestionReply reads it), so a slow reply for an older text never
 // replaces a newer list. An unusable reply empties the list. Typing brings

@@ -24,6 +24,9 @@ AdCatalog::AdCatalog()
         {QStringLiteral("sound-of-the-day"), Kind::Text, QStringLiteral("Sound of the day by text message"),
          QStringLiteral("sms"), QStringLiteral("call"), QStringLiteral("Sound of the day"),
          QStringLiteral("sms:5550123"), QColor(20, 120, 160), QColor(120, 220, 230), Glyph::Note},
+        {QStringLiteral("sound-search"), Kind::Search, QStringLiteral("Search 10,000 free sounds"),
+         QStringLiteral("url"), {}, QStringLiteral("Sound search"), {}, QColor(60, 110, 200), QColor(150, 200, 255),
+         Glyph::Note, QStringLiteral("Find a sound: drum, bell...")},
     };
 }
 
@@ -36,6 +39,13 @@ std::optional<AdCatalog::Ad> AdCatalog::find(const QString& id) const
     if (id == QLatin1String("test"))
         return testAd(QString());
     return std::nullopt;
+}
+
+QList<AdCatalog::Ad> AdCatalog::rotation() const
+{
+    if (const std::optional<Ad> only = find(qEnvironmentVariable("TAVO_ADSERVER_ONLY_AD")))
+        return {*only};
+    return m_ads;
 }
 
 AdCatalog::Ad AdCatalog::testAd(const QString& action)

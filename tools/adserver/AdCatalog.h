@@ -10,7 +10,7 @@
 // board application. Served in turn, so that each refresh shows the next.
 class AdCatalog {
 public:
-    enum class Kind { Text, Banner };
+    enum class Kind { Text, Banner, Search };
     enum class Glyph { Speaker, Drum, Note, Bubble };
 
     struct Ad {
@@ -26,12 +26,17 @@ public:
         QColor colour;
         QColor accent;
         Glyph glyph = Glyph::Speaker;
+        // Search ads: the search bar's placeholder.
+        QString placeholder;
     };
 
     AdCatalog();
 
     const QList<Ad>& ads() const { return m_ads; }
     std::optional<Ad> find(const QString& id) const;
+    // The ads served in turn: all of them, or only the one that
+    // TAVO_ADSERVER_ONLY_AD names (when it names one).
+    QList<Ad> rotation() const;
     // The ad served for a test request, with the action asked for ("url"
     // when none).
     static Ad testAd(const QString& action);

@@ -51,7 +51,13 @@ int main(int argc, char** argv)
         QStringLiteral("The five store host names: main, second, ax-second, ax-main, affiliate (default "
                        "TAVO_STORE_HOSTS or 127.0.0.2,...,127.0.0.6); IPv4 addresses are listened on too."),
         QStringLiteral("HOSTS"));
+    const QCommandLineOption onlyAdOption(
+        QStringLiteral("only-ad"),
+        QStringLiteral("Serve only the ad ID of the rotation, every time (default TAVO_ADSERVER_ONLY_AD; e.g. "
+                       "sound-search)."),
+        QStringLiteral("ID"));
     parser.addOptions({portOption, hostOption, logOption, stdoutOption, failOption, storeHostsOption});
+    parser.addOption(onlyAdOption);
     parser.process(app);
 
     bool validPort = false;
@@ -80,6 +86,8 @@ int main(int argc, char** argv)
         options.storeHosts = *hosts;
     }
 
+    if (parser.isSet(onlyAdOption))
+        qputenv("TAVO_ADSERVER_ONLY_AD", parser.value(onlyAdOption).toUtf8());
     AdServer server(options);
     QString error;
     if (!server.start(&error)) {
