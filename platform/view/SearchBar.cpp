@@ -24,6 +24,8 @@ SearchBar::SearchBar(const QRectF& frame)
     m_field = new QLineEdit;
     m_field->setStyleSheet(QString::fromLatin1(fieldStyle));
     m_field->setFrame(false);
+    // Only the rounded field paints: the bar shows around its corners.
+    m_field->setAttribute(Qt::WA_TranslucentBackground);
     QFont font(QStringLiteral("Helvetica"));
     font.setPixelSize(14);
     m_field->setFont(font);
