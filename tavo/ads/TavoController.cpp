@@ -249,6 +249,11 @@ void TavoController::clickDidSucceed(TavoAd& ad, const std::optional<JSONValue>&
     } catch (const std::exception&) {
         clickActionDidFail(ad);
     }
+    // A search whose page is still in front went to another program (no
+    // landing page of ours took over): the locked page, without Cancel,
+    // would stay for good on a desktop, so it closes.
+    if (m_searchController && m_searchController->originalAd().get() == &ad && m_searchController->isKeyWindow())
+        m_searchController->relinquishScreen();
 }
 
 void TavoController::clickDidFail(TavoAd& ad)

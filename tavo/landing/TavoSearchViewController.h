@@ -102,6 +102,8 @@ public:
     std::unique_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) override;
 
+    // The ad searched with.
+    const std::shared_ptr<TavoAd>& originalAd() const { return m_originalAd; }
     // The page's parts, once loaded (nullptr before, and for parts taken away).
     TavoSearchBar* searchBar() const;
     TableView* suggestionTable() const;

@@ -283,6 +283,23 @@ TEST_F(SearchPageTest, ATappedSuggestionIsSearchedForExactlyAndTheFailedClickClo
     EXPECT_TRUE(Application::sharedApplication().keyWindow() == &window);
 }
 
+TEST_F(SearchPageTest, ASearchWhoseAddressGoesToAnotherProgramClosesThePage)
+{
+    QJsonObject reply = QJsonDocument::fromJson(searchReply(std::nullopt, std::nullopt)).object();
+    reply[QStringLiteral("6")] = QStringLiteral("sms");
+    serveClickRedirect(QStringLiteral("sms:5550100"));
+    TavoSearchViewController& page = openPage(QJsonDocument(reply).toJson());
+    QTest::keyClicks(&field(page), "bell");
+    QTest::keyClick(&field(page), Qt::Key_Return);
+    ASSERT_TRUE(page.spinner());
+    const std::shared_ptr<TavoAd> ad = controller->currentlyDisplayedAd();
+    ASSERT_TRUE(waitFor([&] { return ad->state() != TavoAd::State::ReportingClick; }));
+    EXPECT_EQ(Application::sharedApplication().openedURLs().back(), QUrl("sms:5550100"));
+    clock.advance(2);
+    EXPECT_FALSE(page.isKeyWindow());
+    EXPECT_TRUE(Application::sharedApplication().keyWindow() == &window);
+}
+
 TEST_F(SearchPageTest, HostileSuggestionsAreShownAsPlainText)
 {
     const QStringList hostile = {QStringLiteral("<b>bold</b>"), QStringLiteral("<img src=\"http://127.0.0.1:1/x\">"),
