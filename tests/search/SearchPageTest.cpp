@@ -159,6 +159,12 @@ TEST_F(SearchPageTest, ThreeQuickKeystrokesAskThreeTimesAndOnlyTheReplyForTheTex
     TableViewCell* first = page.suggestionTable()->cellForRowAtIndexPath({0, 0});
     EXPECT_EQ(first->textLabel()->text(), "drum roll");
     EXPECT_EQ(first->textLabel()->font().pointSize(), 15.0);
+    EXPECT_EQ(first->reuseIdentifier(), "drum roll");
+
+    // A row whose suggestion stays keeps its cell.
+    QTest::keyClicks(&field(page), "m");
+    ASSERT_TRUE(repliesArrived(page));
+    EXPECT_EQ(page.suggestionTable()->cellForRowAtIndexPath({0, 0}), first);
 }
 
 TEST_F(SearchPageTest, AnUnusableReplyEmptiesTheListWhichStaysVisible)
