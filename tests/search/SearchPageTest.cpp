@@ -238,13 +238,16 @@ TEST_F(SearchPageTest, TypedTextStaysOneValueBesideTheDemographics)
     TavoSearchViewController& page = openPage(searchReply(server.url("/suggestions?ad=7"), std::nullopt));
     QTest::keyClicks(&field(page), "a&b=c+d?");
     ASSERT_TRUE(repliesArrived(page));
-    const std::vector<QUrlQuery> requests = suggestionRequests();
-    ASSERT_EQ(requests.size(), 8u);
-    const QUrlQuery& last = requests.back();
-    EXPECT_EQ(last.queryItemValue("ad"), "7");
-    EXPECT_EQ(last.queryItemValue("query", QUrl::FullyDecoded), "a&b=c+d?");
-    EXPECT_EQ(last.queryItemValue("d[pc]"), "94107");
-    EXPECT_EQ(last.queryItems().size(), 3) << "no parameter split off the typed text";
+    // One request per keystroke, in whatever order they reached the server.
+    QStringList queries;
+    for (const QUrlQuery& request : suggestionRequests()) {
+        queries.append(request.queryItemValue("query", QUrl::FullyDecoded));
+        EXPECT_EQ(request.queryItemValue("ad"), "7");
+        EXPECT_EQ(request.queryItemValue("d[pc]"), "94107");
+        EXPECT_EQ(request.queryItems().size(), 3) << "no parameter split off the typed text";
+    }
+    queries.sort();
+    EXPECT_EQ(queries, QStringList({"a", "a&", "a&b", "a&b=", "a&b=c", "a&b=c+", "a&b=c+d", "a&b=c+d?"}));
 }
 
 TEST_F(SearchPageTest, ATappedSuggestionIsSearchedForExactlyAndTheFailedClickClosesThePage)
