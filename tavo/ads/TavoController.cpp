@@ -10,6 +10,7 @@
 #include "tavo/landing/TavoCanvasController.h"
 #include "tavo/contact/TavoClickToCallAlert.h"
 #include "tavo/contact/TavoClickToContactsAlert.h"
+#include "tavo/landing/TavoSearchViewController.h"
 #include "tavo/service/TavoITunesURLCleaner.h"
 #include "tavo/service/TavoLogCategories.h"
 
@@ -266,6 +267,11 @@ void TavoController::clickDidSucceed(TavoAd& ad, const std::optional<JSONValue>&
     } catch (const std::exception&) {
         clickActionDidFail(ad);
     }
+    // A search whose page is still in front went to another program (no
+    // landing page of ours took over): the locked page, without Cancel,
+    // would stay for good on a desktop, so it closes.
+    if (m_searchController && m_searchController->originalAd().get() == &ad && m_searchController->isKeyWindow())
+        m_searchController->relinquishScreen();
 }
 
 void TavoController::clickDidFail(TavoAd& ad)
@@ -277,6 +283,9 @@ void TavoController::clickDidFail(TavoAd& ad)
 void TavoController::clickActionDidFail(TavoAd& ad)
 {
     restoreAdAfterClickAnimationIfPossibleForAd(ad);
+    // A search made on the search page failed: the page closes.
+    if (m_searchController)
+        m_searchController->relinquishScreen();
 }
 
 void TavoController::performClickAction(TavoAd& ad, const std::optional<JSONValue>& response)
@@ -331,6 +340,19 @@ void TavoController::displayCanvasWithURL(const std::optional<QUrl>& url, TavoAd
     }
     m_canvasController = std::make_shared<TavoCanvasController>();
     m_canvasController->presentCanvasFromView(*m_view, *url, ad.userString().value_or(QString()), m_delegate);
+}
+
+void TavoController::displaySearchWithAd(TavoAd& ad, const std::optional<QString>& placeholderText,
+                                         const std::optional<QString>& webpageURL)
+{
+    if (!m_view)
+        return;
+    m_searchController = std::make_shared<TavoSearchViewController>();
+    m_searchController->setSearchBarHeight(m_view->bounds().height());
+    m_searchController->setTileImage(ad.userImage());
+    m_searchController->setPlaceholderText(placeholderText);
+    m_searchController->setWebpageURL(webpageURL);
+    m_searchController->presentFromView(*m_view, ad.shared_from_this(), m_delegate);
 }
 
 void TavoController::cleaner(TavoITunesURLCleaner& cleaner, const QUrl& didGenerateURL)

@@ -19,6 +19,7 @@
 class TavoCanvasController;
 class TavoDelegate;
 class TavoITunesURLCleaner;
+class TavoSearchViewController;
 class TavoSingleAdView;
 class View;
 
@@ -104,6 +105,11 @@ public:
     // last one. Without a URL nothing opens.
     void displayCanvasWithURL(const std::optional<QUrl>& url, TavoAd& ad);
     const std::shared_ptr<TavoCanvasController>& canvasController() const { return m_canvasController; }
+    // A search ad was tapped: opens a new search page for it.
+    void displaySearchWithAd(TavoAd& ad, const std::optional<QString>& placeholderText,
+                             const std::optional<QString>& webpageURL) override;
+    // The last search page opened, if any.
+    const std::shared_ptr<TavoSearchViewController>& searchController() const { return m_searchController; }
 
     // TavoITunesURLCleanerDelegate: opens the resolved store address.
     void cleaner(TavoITunesURLCleaner& cleaner, const QUrl& didGenerateURL) override;
@@ -140,4 +146,5 @@ private:
     std::set<std::shared_ptr<TavoITunesURLCleaner>> m_cleaners;
     std::shared_ptr<TavoCanvasController> m_canvasController;
     bool m_startingFirstAd = false;
+    std::shared_ptr<TavoSearchViewController> m_searchController;
 };

@@ -1,6 +1,7 @@
 #include "TavoBannerFactory.h"
 
 #include "TavoOldSchoolSingleAdView.h"
+#include "TavoSearchAdView.h"
 
 #include "tavo/ads/TavoAd.h"
 #include "tavo/flex/TavoFlexAd.h"
@@ -27,13 +28,20 @@ std::unique_ptr<TavoSingleAdView> makeRichBanner(const std::shared_ptr<TavoAd>& 
     return container;
 }
 
+std::unique_ptr<TavoSingleAdView> makeSearchBanner(const std::shared_ptr<TavoAd>& ad, const QRectF& frame)
+{
+    auto banner = std::make_unique<TavoSearchAdView>(frame);
+    banner->setAd(ad);
+    return banner;
+}
+
 } // namespace
 
 TavoBannerFactory::TavoBannerFactory()
 {
     registerKind(Kind::TextAndImage, makeClassicBanner);
     registerKind(Kind::BannerImage, makeClassicBanner);
-    registerKind(Kind::Search, makeClassicBanner);
+    registerKind(Kind::Search, makeSearchBanner);
     registerKind(Kind::Rich, makeRichBanner);
 }
 

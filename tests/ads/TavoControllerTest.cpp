@@ -175,8 +175,8 @@ TEST_F(TavoControllerTest, AFreshAdFlipsInFromTheRightAndTheOldBannerIsHeldUntil
 
 TEST_F(TavoControllerTest, EachKindOfAdIsShownByTheBannerRegisteredForIt)
 {
-    // Search ads show as classic banners until a view of their own is
-    // registered for them; then that view shows them, and only them.
+    // A view registered for search ads replaces their own banner; then
+    // that view shows them, and only them.
     serveReply(R"({"6":"url","jsonp_url":"/click","text":"Find a sound","18":"search","204":"/img/ad.png","20":1})");
     makeView();
     controller()->bannerFactory().registerKind(TavoBannerFactory::Kind::Search,

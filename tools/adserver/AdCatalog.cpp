@@ -42,6 +42,9 @@ AdCatalog::AdCatalog()
         {QStringLiteral("boing-hotline"), Kind::Text, QStringLiteral("The Boing hotline: hear a new sound daily"),
          QStringLiteral("call"), {}, QStringLiteral("Boing hotline"), QStringLiteral("tel://5550199"),
          QColor(20, 110, 70), QColor(150, 230, 170), Glyph::Bubble},
+        {QStringLiteral("sound-search"), Kind::Search, QStringLiteral("Search 10,000 free sounds"),
+         QStringLiteral("url"), {}, QStringLiteral("Sound search"), {}, QColor(60, 110, 200), QColor(150, 200, 255),
+         Glyph::Note, QStringLiteral("Find a sound: drum, bell...")},
     };
 }
 

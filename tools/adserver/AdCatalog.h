@@ -11,7 +11,7 @@
 // board application. Served in turn, so that each refresh shows the next.
 class AdCatalog {
 public:
-    enum class Kind { Text, Banner };
+    enum class Kind { Text, Banner, Search };
     enum class Glyph { Speaker, Drum, Note, Bubble };
 
     struct Ad {
@@ -27,6 +27,8 @@ public:
         QColor colour;
         QColor accent;
         Glyph glyph = Glyph::Speaker;
+        // Search ads: the search bar's placeholder.
+        QString placeholder;
     };
 
     AdCatalog();

@@ -8,6 +8,7 @@
 #include "PixelRoutes.h"
 #include "StatsRoutes.h"
 #include "StoreRoutes.h"
+#include "SuggestionRoutes.h"
 
 AdNetworkRoutes::AdNetworkRoutes(const FailureMode::Mode& failMode, const StoreHostTable& storeHosts)
     : m_storeHosts(storeHosts)
@@ -21,6 +22,7 @@ AdNetworkRoutes::AdNetworkRoutes(const FailureMode::Mode& failMode, const StoreH
     m_routes.push_back(std::make_unique<StoreRoutes>(m_stats, m_storeHosts));
     m_routes.push_back(std::make_unique<StatsRoutes>(m_stats, m_failureMode));
     m_routes.push_back(std::make_unique<ActionRoutes>(m_catalog, m_stats));
+    m_routes.push_back(std::make_unique<SuggestionRoutes>(m_catalog));
 }
 
 AdNetworkRoutes::~AdNetworkRoutes() = default;
