@@ -29,7 +29,6 @@ AdRoutes::AdRoutes(const AdCatalog& catalog, AdServerStats& stats, const Failure
     : m_catalog(catalog)
     , m_stats(stats)
     , m_failureMode(failureMode)
-    , m_rotation(catalog.ads())
 {
     QList<AdCatalog::Ad> ads = catalog.ads();
     ads.append(AdCatalog::testAd(QString()));
@@ -105,7 +104,7 @@ void AdRoutes::serveAd(const httplib::Request& request, httplib::Response& respo
     const int serial = ++m_served;
     const bool test = request.get_param_value("m") == "test";
     const AdCatalog::Ad ad = test ? AdCatalog::testAd(QString::fromStdString(request.get_param_value("test_action")))
-                                  : m_rotation.at((serial - 1) % m_rotation.size());
+                                  : m_catalog.ads().at((serial - 1) % m_catalog.ads().size());
     m_stats.count(ad.id, QStringLiteral("served"));
     QJsonObject reply = replyFor(ad, RequestAddress::baseURL(request), serial);
     if (mode.kind == FailureMode::Kind::Incomplete)

@@ -46,7 +46,6 @@ private:
     const AdCatalog& m_catalog;
     AdServerStats& m_stats;
     const FailureMode& m_failureMode;
-    const QList<AdCatalog::Ad> m_rotation;
     std::atomic<int> m_served{0};
     std::map<std::string, std::string> m_tiles;   // id -> PNG bytes
     std::map<std::string, std::string> m_banners; // id -> PNG bytes
