@@ -1,0 +1,117 @@
+// tavo-preview: renders an ad reply with the ad component, headless on a
+// manual clock, and saves the banner as PNG frames. For people who write
+// ads: what the component shows at each instant, and why it shows nothing.
+
+#include "PreviewOptions.h"
+#include "PreviewReply.h"
+#include "PreviewServer.h"
+#include "PreviewSession.h"
+
+#include "json/CJSONSerializer.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "tavo/ads/TavoView.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+void report(const QString& message)
+{
+    std::fprintf(stderr, "tavo-preview: %s\n", qPrintable(message));
+}
+
+// The component reads its outside world from the environment: the ad
+// endpoint is the preview server; the static-content host is the folder's
+// server or the one named; no device identifier or position is sent.
+void pointComponentAt(const QString& previewServer, const PreviewOptions& options)
+{
+    qputenv("TAVO_AD_SERVER_URL", (previewServer + QStringLiteral("/ad_source.php")).toUtf8());
+    if (options.assetSource == PreviewOptions::AssetSource::Folder)
+        qputenv("TAVO_STATIC_URL", previewServer.toUtf8());
+    else if (options.assetSource == PreviewOptions::AssetSource::Server)
+        qputenv("TAVO_STATIC_URL", options.serverURL.toUtf8());
+    qputenv("TAVO_DEVICE_ID", "");
+    TavoView::setSendsLocation(false);
+}
+
+QString pictureServerFor(const PreviewOptions& options, const QString& previewServer)
+{
+    switch (options.assetSource) {
+    case PreviewOptions::AssetSource::Folder:
+        return previewServer;
+    case PreviewOptions::AssetSource::Server:
+        return options.serverURL;
+    case PreviewOptions::AssetSource::AsGiven:
+        break;
+    }
+    return {};
+}
+
+int run(const PreviewOptions& options)
+{
+    QString error;
+    const std::optional<JSONValue> reply = PreviewReply::read(options.replyPath, &error);
+    if (!reply) {
+        report(QStringLiteral("%1: %2").arg(options.replyPath, error));
+        return 1;
+    }
+    if (const QString problem = PreviewReply::problem(*reply); !problem.isEmpty()) {
+        report(QStringLiteral("%1: %2").arg(options.replyPath, problem));
+        return 1;
+    }
+    // Caches start empty and stay out of the user's own.
+    QTemporaryDir documents;
+    Paths::setDocumentsDirectory(documents.path());
+
+    PreviewServer server(QByteArray(), options.assetsDirectory);
+    // The reply names the server's own address, known once it listens.
+    if (!server.start()) {
+        report(QStringLiteral("cannot listen on 127.0.0.1"));
+        return 1;
+    }
+    const JSONValue served = PreviewReply::prepared(*reply, server.baseURL(), pictureServerFor(options, server.baseURL()));
+    server.setReply(CJSONSerializer::serializer().serializeObject(served).toUtf8());
+    pointComponentAt(server.baseURL(), options);
+
+    PreviewSession session(options);
+    if (!session.load(&error)) {
+        report(QStringLiteral("%1: %2").arg(options.replyPath, error));
+        for (const QString& path : server.misses())
+            report(QStringLiteral("not in %1: %2").arg(options.assetsDirectory, path));
+        return 1;
+    }
+    if (!session.play(&error)) {
+        report(error);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tavo-preview"));
+    // The component's messages, as the program writes them.
+    Log::install();
+
+    QString error;
+    QString help;
+    const std::optional<PreviewOptions> options = PreviewOptions::fromArguments(QApplication::arguments(), &error, &help);
+    if (!options) {
+        if (error.isEmpty()) {
+            std::fputs(qPrintable(help), stdout);
+            return 0;
+        }
+        report(error);
+        return 2;
+    }
+    return run(*options);
+}
