@@ -101,11 +101,15 @@ TEST_F(AdNetworkTest, EveryAdOfTheRotationLoadsAndEachRefreshShowsTheNext)
         ASSERT_EQ(ad->state(), State::Ready);
         EXPECT_EQ(ad->text(), expected.text);
         EXPECT_EQ(ad->action(), expected.action);
+        EXPECT_NE(ad->text(), previous);
+        previous = ad->text().value_or(QString());
+        if (expected.kind == AdCatalog::Kind::Rich) {
+            EXPECT_TRUE(ad->reply().markup()) << "a rich ad of the gallery";
+            continue;
+        }
         EXPECT_EQ(ad->medium(), expected.kind == AdCatalog::Kind::Banner ? 1 : 0);
         EXPECT_FALSE(ad->userImage().isNull());
         EXPECT_FALSE(ad->actionImage().isNull()) << "every ad names an icon the server has";
-        EXPECT_NE(ad->text(), previous);
-        previous = ad->text().value_or(QString());
     }
     EXPECT_EQ(reports->failures, 0);
     EXPECT_EQ(stats().hits(catalog.first().id, "served"), 2);
@@ -178,7 +182,8 @@ TEST_F(AdNetworkTest, AWebAdsLandingPageLinksToEveryKindOfPage)
 TEST_F(AdNetworkTest, PixelsAreCounted)
 {
     loadAd();
-    auto banner = loadAd(); // the second: a banner image, whose first drawing fires the pixels
+    loadAd();
+    auto banner = loadAd(); // the third: a banner image, whose first drawing fires the pixels
     ASSERT_EQ(banner->medium(), 1);
     banner->loadAccountingPixel();
     banner->loadAccountingPixel();

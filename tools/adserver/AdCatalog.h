@@ -10,7 +10,7 @@
 // board application. Served in turn, so that each refresh shows the next.
 class AdCatalog {
 public:
-    enum class Kind { Text, Banner };
+    enum class Kind { Text, Banner, Rich }; // Rich: a markup of RichGallery
     enum class Glyph { Speaker, Drum, Note, Bubble };
 
     struct Ad {

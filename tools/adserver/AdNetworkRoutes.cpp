@@ -4,6 +4,7 @@
 #include "ClickRoutes.h"
 #include "LandingRoutes.h"
 #include "PixelRoutes.h"
+#include "RichGalleryRoutes.h"
 #include "StatsRoutes.h"
 #include "StoreRoutes.h"
 
@@ -17,6 +18,7 @@ AdNetworkRoutes::AdNetworkRoutes(const FailureMode::Mode& failMode, const StoreH
     m_routes.push_back(std::make_unique<PixelRoutes>(m_stats));
     m_routes.push_back(std::make_unique<StoreRoutes>(m_stats, m_storeHosts));
     m_routes.push_back(std::make_unique<StatsRoutes>(m_stats, m_failureMode));
+    m_routes.push_back(std::make_unique<RichGalleryRoutes>(m_catalog, m_stats));
 }
 
 AdNetworkRoutes::~AdNetworkRoutes() = default;
