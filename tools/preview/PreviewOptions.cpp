@@ -102,7 +102,12 @@ std::optional<PreviewOptions> PreviewOptions::fromArguments(const QStringList& a
     const QCommandLineOption sizeOption(QStringLiteral("size"),
                                         QStringLiteral("The banner's size in points (default 320x44)."),
                                         QStringLiteral("WxH"), QStringLiteral("320x44"));
-    parser.addOptions({helpOption, atOption, tapOption, assetsOption, serverOption, sizeOption});
+    const QCommandLineOption benchOption(
+        QStringLiteral("bench"),
+        QStringLiteral("After the frames, play N frames at 60 Hz from where the clock stands (animation step and "
+                       "drawing of the banner) and print the median CPU time of one against the 16.7 ms of a frame."),
+        QStringLiteral("N"));
+    parser.addOptions({helpOption, atOption, tapOption, assetsOption, serverOption, sizeOption, benchOption});
     parser.addPositionalArgument(QStringLiteral("REPLY.json"), QStringLiteral("The ad reply, as the ad server sends it."));
     const QString usage = parser.helpText();
 
@@ -134,8 +139,14 @@ std::optional<PreviewOptions> PreviewOptions::fromArguments(const QStringList& a
             return fail(QStringLiteral("Bad --tap %1 (SECONDS:X,Y).").arg(value));
         options.taps.push_back(*tap);
     }
-    if (options.frames.empty())
-        return fail(QStringLiteral("Name at least one frame with --at."));
+    if (parser.isSet(benchOption)) {
+        bool ok = false;
+        options.benchFrames = parser.value(benchOption).toInt(&ok);
+        if (!ok || options.benchFrames < 1 || options.benchFrames > maximumBenchFrames)
+            return fail(QStringLiteral("Bad --bench %1 (1 to %2 frames).").arg(parser.value(benchOption)).arg(maximumBenchFrames));
+    }
+    if (options.frames.empty() && options.benchFrames == 0)
+        return fail(QStringLiteral("Name at least one frame with --at (or --bench N)."));
     if (parser.isSet(assetsOption) && parser.isSet(serverOption))
         return fail(QStringLiteral("Use --assets or --server, not both."));
     if (parser.isSet(assetsOption)) {

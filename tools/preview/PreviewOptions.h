@@ -43,4 +43,7 @@ public:
     QSizeF size{320, 44};    // the banner's size, as the sound board shows it
     std::vector<Frame> frames;
     std::vector<Tap> taps;
+    // --bench N: after the frames, time N more frames at 60 Hz.
+    int benchFrames = 0;
+    static constexpr int maximumBenchFrames = 100000;
 };

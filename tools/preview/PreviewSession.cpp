@@ -16,9 +16,19 @@
 
 #include <algorithm>
 
+#include <time.h>
+
 namespace {
 
 constexpr int touchId = 1;
+constexpr double frameInterval = 1.0 / 60;
+
+double threadCPUSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 // One step of the run, in time order; at the same instant a touch comes
 // before a frame, so that a frame shows what the touch did.
@@ -141,4 +151,18 @@ bool PreviewSession::play(QString* error)
         }
     }
     return true;
+}
+
+std::vector<double> PreviewSession::bench(int frames)
+{
+    std::vector<double> seconds;
+    seconds.reserve(std::size_t(frames));
+    for (int i = 0; i < frames; ++i) {
+        const double start = threadCPUSeconds();
+        m_clock.advance(frameInterval);
+        RunLoop::drainPosted();
+        const QImage image = ViewSnapshot::render(*m_adView, 1.0);
+        seconds.push_back(threadCPUSeconds() - start);
+    }
+    return seconds;
 }

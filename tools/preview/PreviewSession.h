@@ -40,6 +40,10 @@ public:
     // Plays the taps and saves the frames; false with a message when a frame
     // cannot be saved.
     bool play(QString* error);
+    // Plays frames frames at 60 Hz from where the clock stands, each an
+    // animation step and a drawing of the banner, and returns the main
+    // thread's CPU seconds of each.
+    std::vector<double> bench(int frames);
 
     // TavoDelegate.
     std::optional<QString> publisherId() override { return QStringLiteral("tavo-preview"); }

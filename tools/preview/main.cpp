@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -49,6 +51,18 @@ QString pictureServerFor(const PreviewOptions& options, const QString& previewSe
         break;
     }
     return {};
+}
+
+// The median, 90th percentile and largest CPU time of one frame, against
+// the 16.7 ms a frame may take at 60 Hz.
+void printBench(std::vector<double> seconds)
+{
+    std::sort(seconds.begin(), seconds.end());
+    const auto at = [&](double fraction) { return seconds[std::size_t(fraction * double(seconds.size() - 1))] * 1000; };
+    const double budget = 1000.0 / 60;
+    std::printf("frames %zu: CPU per frame median %.3f ms, p90 %.3f ms, max %.3f ms; "
+                "median / 16.7 ms budget = %.3f\n",
+                seconds.size(), at(0.5), at(0.9), seconds.back() * 1000, at(0.5) / budget);
 }
 
 int run(const PreviewOptions& options)
@@ -88,6 +102,8 @@ int run(const PreviewOptions& options)
         report(error);
         return 1;
     }
+    if (options.benchFrames > 0)
+        printBench(session.bench(options.benchFrames));
     return 0;
 }
 
