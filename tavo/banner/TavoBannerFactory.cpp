@@ -3,6 +3,8 @@
 #include "TavoOldSchoolSingleAdView.h"
 
 #include "tavo/ads/TavoAd.h"
+#include "tavo/flex/TavoFlexAd.h"
+#include "tavo/flex/TavoFlexAdContainerView.h"
 
 namespace {
 
@@ -13,6 +15,18 @@ std::unique_ptr<TavoSingleAdView> makeClassicBanner(const std::shared_ptr<TavoAd
     return banner;
 }
 
+// The container the flex ad built; the banner is shown at the size it was
+// built for. Nothing when there is no flex ad or its container was taken.
+std::unique_ptr<TavoSingleAdView> makeRichBanner(const std::shared_ptr<TavoAd>& ad, const QRectF&)
+{
+    if (!ad->flexAd())
+        return nullptr;
+    std::unique_ptr<TavoFlexAdContainerView> container = ad->flexAd()->takeContainerView();
+    if (container)
+        container->setAd(ad);
+    return container;
+}
+
 } // namespace
 
 TavoBannerFactory::TavoBannerFactory()
@@ -20,6 +34,7 @@ TavoBannerFactory::TavoBannerFactory()
     registerKind(Kind::TextAndImage, makeClassicBanner);
     registerKind(Kind::BannerImage, makeClassicBanner);
     registerKind(Kind::Search, makeClassicBanner);
+    registerKind(Kind::Rich, makeRichBanner);
 }
 
 void TavoBannerFactory::registerKind(Kind kind, Constructor constructor)

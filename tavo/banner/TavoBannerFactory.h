@@ -27,8 +27,8 @@ public:
                                                                         const QRectF& frame)>;
 
     // With the kinds the component draws: text ads, picture banners and, until
-    // they have a view of their own, search ads as classic banners. Rich ads
-    // have no entry yet (their replies fail before they could be shown).
+    // they have a view of their own, search ads as classic banners; rich ads
+    // as their flex ad's container.
     TavoBannerFactory();
 
     // Replaces the constructor of that kind.
