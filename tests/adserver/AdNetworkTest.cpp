@@ -1,15 +1,20 @@
 #include "AdNetworkRoutes.h"
 #include "AdServer.h"
+#include "RichGallery.h"
 
 #include "ads/AdReports.h"
 #include "ads/TestPublisher.h"
 #include "service/ServiceTest.h"
 #include "service/QtPrinters.h"
 #include "support/EventLoopWait.h"
+#include "platform/core/Log.h"
+#include "tavo/flex/TavoFlexAd.h"
+#include "tavo/flex/TavoFlexAdContainerView.h"
 #include "tavo/service/TavoITunesURLCleaner.h"
 #include "tavo/service/TavoITunesURLCleanerDelegate.h"
 #include "tavo/service/TavoURLDownload.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -113,6 +118,25 @@ TEST_F(AdNetworkTest, EveryAdOfTheRotationLoadsAndEachRefreshShowsTheNext)
     }
     EXPECT_EQ(reports->failures, 0);
     EXPECT_EQ(stats().hits(catalog.first().id, "served"), 2);
+}
+
+// Each reply of the rich gallery goes through the component's building:
+// every element of the markup becomes a view, with nothing to complain of.
+TEST_F(AdNetworkTest, EveryRichGalleryAdBuildsEveryElement)
+{
+    const Log::Capture log;
+    for (const QString& name : RichGallery::names()) {
+        SCOPED_TRACE(name.toStdString());
+        setEnvironment("TAVO_AD_SERVER_URL", (baseURL() + "/static/iphone/rich/" + name + ".json").toUtf8());
+        auto ad = loadAd();
+        ASSERT_EQ(ad->state(), State::Ready);
+        ASSERT_TRUE(ad->flexAd() && ad->flexAd()->containerView());
+        const std::optional<QJsonObject> markup = RichGallery::markup(name, baseURL());
+        ASSERT_TRUE(markup);
+        EXPECT_EQ(qsizetype(ad->flexAd()->containerView()->subviews().size()), (*markup)["v"].toArray().size());
+    }
+    EXPECT_THAT(log.messages(), IsEmpty());
+    EXPECT_EQ(reports->failures, 0);
 }
 
 TEST_F(AdNetworkTest, TestAdsCarryTheRequestedAction)

@@ -88,6 +88,45 @@ TEST_F(TavoPreviewTest, AClassicReplyIsRenderedFromAFolderAndATapShowsOnlyWhileT
     EXPECT_THAT(pixel("2.png", {5, 5}), IsNear(green)) << "the click is answered and the banner restored";
 }
 
+// A rich ad on blue: a red dot from the folder slides from x 10 to 310 in
+// two seconds and stays there (its group fills forwards too).
+const QByteArray slidingDotReply = R"({"6":"url","jsonp_url":"http://ads.invalid/click","markup":{
+"$":{"dot":{"u":"http://ads.invalid/rich/img/dot.png"}},
+"v":[{"t":"P","f":[0,0,320,44],"bgc":[0,0,1,1]},
+     {"t":"i","$":"dot","f":[0,12,20,20],
+      "a":[{"t":"B","kp":"position.x","vt":"F","fv":10,"tv":310,"d":2,"fm":"f","roc":false}],
+      "ag":{"fm":"f","roc":false}}]}})";
+
+TEST_F(TavoPreviewTest, ARichReplysAnimationIsWhereItsClockSaysAtEachFrame)
+{
+    const QColor red(230, 20, 20);
+    const QColor blue(0, 0, 255);
+    write("reply.json", slidingDotReply);
+    writeImage("assets/dot.png", QSize(20, 20), red);
+    const Run result = run({path("reply.json"), "--assets", path("assets"), "--at", "0:" + path("0.png"), "--at",
+                            "1:" + path("1.png"), "--at", "5:" + path("5.png")});
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+
+    struct Row {
+        int line;
+        QString frame;
+        QPoint point;
+        QColor colour;
+    };
+    const Row rows[] = {
+        {__LINE__, "0.png", {10, 22}, red}, // the animation's from value at the first drawing
+        {__LINE__, "0.png", {160, 22}, blue},
+        {__LINE__, "1.png", {160, 22}, red}, // half way after one second
+        {__LINE__, "1.png", {10, 22}, blue},
+        {__LINE__, "5.png", {310, 22}, red}, // filled forwards at the end
+        {__LINE__, "5.png", {160, 22}, blue},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        EXPECT_THAT(pixel(row.frame, row.point), IsNear(row.colour));
+    }
+}
+
 TEST_F(TavoPreviewTest, AReplyThatCannotBeShownExitsWithTheReason)
 {
     struct Row {
@@ -101,6 +140,10 @@ TEST_F(TavoPreviewTest, AReplyThatCannotBeShownExitsWithTheReason)
         {__LINE__, R"({"6":"url","text":"x","204":"/a.png"})", "no click URL (\"jsonp_url\""},
         {__LINE__, R"({"jsonp_url":"http://x/c","text":"x","204":"/a.png"})", "no action (\"6\""},
         {__LINE__, R"({"6":"url","jsonp_url":"http://x/c","text":"x"})", "a classic reply needs a picture"},
+        {__LINE__, R"({"6":"url","jsonp_url":"http://x/c","markup":{"$":[]}})", "kTavoFlexAdErrorDomain -1"},
+        // The folder lacks a rich ad's asset.
+        {__LINE__, QByteArray(slidingDotReply).replace("dot.png", "gone.png"),
+         "the ad failed to load\ntavo-preview: not in " + QDir(path("assets")).canonicalPath() + ": /rich/img/gone.png"},
         // The folder lacks the picture: the component fails the ad.
         {__LINE__, QByteArray(pictureReply).replace("green.png", "missing.png"),
          "the ad failed to load\ntavo-preview: not in " + QDir(path("assets")).canonicalPath()

@@ -110,6 +110,11 @@ QString PreviewReply::problem(const JSONValue& reply)
         return QStringLiteral("the reply has no action (\"6\", a string)");
     if (!fields.jsonpUrl())
         return QStringLiteral("the reply has no click URL (\"jsonp_url\", a string)");
+    if (fields.markup()) {
+        const std::optional<JSONValue> assets = fields.markup()->value(assetsKey);
+        if (assets && !assets->isObject())
+            return QStringLiteral("the markup's \"$\" is not an object of assets (kTavoFlexAdErrorDomain -1)");
+    }
     if (!fields.markup() && !fields.isCompleteClassicAd())
         return QStringLiteral("a classic reply needs a picture (\"banner\" or \"204\"), an action icon name and, "
                               "unless it is a picture or search ad, a \"text\"");
