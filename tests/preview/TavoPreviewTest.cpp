@@ -1,14 +1,22 @@
+#include "AdNetworkRoutes.h"
+#include "AdRoutes.h"
+#include "AdServer.h"
+#include "RichGallery.h"
+
 #include "platform/core/Clock.h"
 
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace testing;
 
@@ -171,6 +179,63 @@ TEST_F(TavoPreviewTest, MistakesOnTheCommandLineAreUsageErrors)
         EXPECT_EQ(run(arguments).exitCode, 2);
     }
     EXPECT_EQ(run({"--help"}).exitCode, 0);
+}
+
+// The reference ad server in-process, for --server.
+class TavoPreviewServerTest : public TavoPreviewTest {
+protected:
+    TavoPreviewServerTest()
+        : m_server(options())
+    {
+        QString error;
+        if (!m_server.start(&error))
+            throw std::runtime_error(error.toStdString());
+        m_thread = std::thread([this] { m_server.run(); });
+    }
+    ~TavoPreviewServerTest() override
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    static AdServer::Options options()
+    {
+        AdServer::Options options;
+        options.port = 0;
+        options.requestsPerConnection = 1;
+        return options;
+    }
+    QString baseURL() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.port()); }
+    // The gallery ad's reply as the server hands it out.
+    QByteArray galleryReply(const QString& id) const
+    {
+        return QJsonDocument(AdRoutes::replyFor(*m_server.adNetwork().catalog().find(id), baseURL(), 1)).toJson();
+    }
+
+private:
+    AdServer m_server;
+    std::thread m_thread;
+};
+
+TEST_F(TavoPreviewServerTest, AGalleryAdFromTheServerShowsItsBadgeOnlyOnceItHasGrown)
+{
+    write("beat.json", galleryReply("rich-beat"));
+    const Run result = run({path("beat.json"), "--server", baseURL(), "--at", "0:" + path("0.png"), "--at",
+                            "2:" + path("2.png")});
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    const QColor badgeRed(230, 31, 38); // [0.9, 0.12, 0.15]
+    EXPECT_THAT(pixel("0.png", {248, 6}), Not(IsNear(badgeRed))) << "the badge grows from nothing after 1 s";
+    EXPECT_THAT(pixel("2.png", {248, 6}), IsNear(badgeRed));
+}
+
+TEST_F(TavoPreviewServerTest, APictureTheServerLacksIsNamedWithTheDownloadsError)
+{
+    write("beat.json", galleryReply("rich-beat").replace("img/drum.png", "img/no-drum.png"));
+    const Run result = run({path("beat.json"), "--server", baseURL(), "--at", "0:" + path("0.png")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.errors.toStdString(),
+                HasSubstr(("cannot use " + baseURL() + "/static/iphone/rich/img/no-drum.png: kTavoURLDownloadErrorDomain -3")
+                              .toStdString()));
+    EXPECT_FALSE(QFile::exists(path("0.png")));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "json/CJSONDeserializer.h"
 #include "platform/base/Error.h"
 #include "tavo/ads/TavoAdReply.h"
+#include "tavo/service/TavoConfiguration.h"
 
 #include <QFile>
 #include <QUrl>
@@ -101,6 +102,25 @@ JSONValue PreviewReply::prepared(const JSONValue& reply, const QString& previewS
             copy = withMember(copy, markupKey, withMember(*markup, assetsKey, rebasedAssets(*assets, pictureServer)));
     }
     return copy;
+}
+
+QStringList PreviewReply::pictureURLs(const JSONValue& reply, const QString& staticHost)
+{
+    const TavoAdReply fields = TavoAdReply::fromJSON(reply);
+    QStringList urls;
+    if (fields.markup()) {
+        const std::optional<JSONValue> assets = fields.markup()->value(assetsKey);
+        for (qsizetype i = 0; assets && i < assets->size(); ++i) {
+            if (const std::optional<JSONValue> url = assets->valueAt(i).value(assetURLKey); url && url->isString())
+                urls.append(url->toString());
+        }
+        return urls;
+    }
+    if (fields.imageURL())
+        urls.append(*fields.imageURL());
+    if (fields.actionImageName())
+        urls.append(staticHost + TavoConfiguration::actionIconsPath + *fields.actionImageName() + QStringLiteral(".png"));
+    return urls;
 }
 
 QString PreviewReply::problem(const JSONValue& reply)

@@ -3,6 +3,7 @@
 #include "json/JSONValue.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -30,6 +31,10 @@ public:
     // What keeps the component from showing this reply, as far as the reply
     // alone tells; empty when nothing does.
     static QString problem(const JSONValue& reply);
+
+    // Every picture URL of a reply as the component fetches it: "banner",
+    // "204" on staticHost, the markup's assets by name, the action icon.
+    static QStringList pictureURLs(const JSONValue& reply, const QString& staticHost);
 
     // url with its scheme, host and port replaced by server's; url itself
     // when it is not an absolute http(s) URL.

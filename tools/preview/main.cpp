@@ -3,6 +3,7 @@
 // ads: what the component shows at each instant, and why it shows nothing.
 
 #include "PreviewOptions.h"
+#include "PreviewPictureCheck.h"
 #include "PreviewReply.h"
 #include "PreviewServer.h"
 #include "PreviewSession.h"
@@ -11,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "tavo/ads/TavoView.h"
+#include "tavo/service/TavoConfiguration.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -96,6 +98,11 @@ int run(const PreviewOptions& options)
         report(QStringLiteral("%1: %2").arg(options.replyPath, error));
         for (const QString& path : server.misses())
             report(QStringLiteral("not in %1: %2").arg(options.assetsDirectory, path));
+        if (options.assetSource != PreviewOptions::AssetSource::Folder) {
+            const QString staticHost = TavoConfiguration::staticContentURL();
+            for (const QString& line : PreviewPictureCheck::failures(PreviewReply::pictureURLs(served, staticHost)))
+                report(line);
+        }
         return 1;
     }
     if (!session.play(&error)) {
