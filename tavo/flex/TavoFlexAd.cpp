@@ -50,6 +50,16 @@ std::optional<QString> stringValue(const JSONValue& dictionary, QStringView key)
     return value->toString();
 }
 
+// text without what follows length, never splitting a surrogate pair.
+QString cutText(const QString& text, qsizetype length)
+{
+    if (text.size() <= length)
+        return text;
+    if (length > 0 && text.at(length - 1).isHighSurrogate() && text.at(length).isLowSurrogate())
+        --length;
+    return text.left(length);
+}
+
 } // namespace
 
 std::shared_ptr<TavoFlexAd> TavoFlexAd::create(JSONValue markup, std::weak_ptr<TavoFlexAdDelegate> delegate,
@@ -136,6 +146,8 @@ bool TavoFlexAd::startAssetDownloads(const JSONValue& assetEntries)
 
 void TavoFlexAd::setUpContainer(const JSONValue& markup)
 {
+    if (!m_containerView)
+        return;
     TavoFlexAdContainerView& container = *m_containerView;
     const QRectF area = rectWithValue(markup.value(u"ta"), QRectF());
     // Written as ">=" so that an area with NaN sides is not used either.
@@ -175,11 +187,13 @@ void TavoFlexAd::cancelDownloads()
 
 void TavoFlexAd::assetsDidFinishLoading()
 {
-    if (m_state != State::Building || !m_containerView)
+    if (m_state != State::Building)
         return;
-    std::vector<std::unique_ptr<View>> views = viewsFromArray(m_decodedMarkup->value(u"v"));
-    for (std::unique_ptr<View>& view : views)
-        m_containerView->addSubview(std::move(view));
+    // A container taken and gone before the build ended gets no views.
+    if (m_containerView) {
+        for (std::unique_ptr<View>& view : viewsFromArray(m_decodedMarkup->value(u"v")))
+            m_containerView->addSubview(std::move(view));
+    }
     cancelDownloads();
     m_assets.clear();
     m_decodedImages.clear();
@@ -268,7 +282,7 @@ std::unique_ptr<View> TavoFlexAd::labelFromDictionary(const JSONValue& dictionar
     label->setBackgroundColor(Color::clearColor());
     // The text is shown as it stands, as plain text; any other value shows none.
     if (const std::optional<QString> text = stringValue(dictionary, u"x"))
-        label->setText(*text);
+        label->setText(cutText(*text, maximumLabelTextLength));
     const double size = floatWithValue(dictionary.value(u"fs"), float(Font::systemFontSize()));
     label->setFont(TavoLabelView::fontNamed(stringValue(dictionary, u"fn"), size));
     std::optional<Color> color = colorWithValue(dictionary.value(u"fco"), std::nullopt);

@@ -54,7 +54,9 @@ class View;
 // maximumDecodedPixels of decoded asset images (an image over the budget is
 // left out); at most maximumElementCount elements in all (later ones are not
 // read), at most TavoPagingScrollView::maximumNumberOfPages pages per pages
-// element, pages inside pages at most maximumPageNesting deep.
+// element, pages inside pages at most maximumPageNesting deep, label texts
+// cut after maximumLabelTextLength (laying out megabytes of text at every
+// draw would stall the banner).
 //
 // The three colours (primary and secondary text, ad background) are asked
 // of the first publisher delegate that a flex ad needs them from and kept
@@ -79,6 +81,8 @@ public:
     static constexpr qint64 maximumDecodedPixels = 8 * 1024 * 1024;
     static constexpr int maximumElementCount = 256;
     static constexpr int maximumPageNesting = 4;
+    // UTF-16 code units of a label's text; a longer text is cut.
+    static constexpr qsizetype maximumLabelTextLength = 4096;
 
     enum class State { Building, Loaded, Failed };
 

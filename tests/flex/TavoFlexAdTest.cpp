@@ -384,6 +384,13 @@ TEST_F(TavoFlexAdTest, HostileMarkupIsCutAtItsLimitsAndTheRestStillBuilds)
     }
     EXPECT_EQ(depth, TavoFlexAd::maximumPageNesting);
     EXPECT_TRUE(log.contains(QStringLiteral("Rich ad nests pages more than 4 deep; the inner ones are skipped.")));
+
+    // Label texts are cut, never inside a surrogate pair.
+    const QString longText(TavoFlexAd::maximumLabelTextLength + 100, u'x');
+    const QString straddling = QString(TavoFlexAd::maximumLabelTextLength - 1, u'a') + QStringLiteral("\U0001F600");
+    build(QStringLiteral(R"({"v":[{"t":"l","x":"%1"},{"t":"l","x":"%2"}]})").arg(longText, straddling));
+    EXPECT_EQ(element<TavoLabelView>(0)->text(), longText.left(TavoFlexAd::maximumLabelTextLength));
+    EXPECT_EQ(element<TavoLabelView>(1)->text(), straddling.left(TavoFlexAd::maximumLabelTextLength - 1));
 }
 
 TEST_F(TavoFlexAdTest, AssetsAreLimitedInNumberSizeAndDecodedPixels)
