@@ -5,6 +5,7 @@
 #include "FailureMode.h"
 #include "IconPainter.h"
 #include "RequestAddress.h"
+#include "RichGallery.h"
 
 #include <QJsonDocument>
 #include <QUrl>
@@ -73,7 +74,9 @@ QJsonObject AdRoutes::replyFor(const AdCatalog::Ad& ad, const QString& baseURL, 
         reply[QStringLiteral("21")] = ad.placeholder;
         reply[QStringLiteral("22")] = baseURL + QStringLiteral("/search-help/") + ad.id;
     }
-    if (ad.kind == AdCatalog::Kind::Banner)
+    if (ad.kind == AdCatalog::Kind::Rich)
+        reply[QStringLiteral("markup")] = RichGallery::markup(ad.id, baseURL).value_or(QJsonObject());
+    else if (ad.kind == AdCatalog::Kind::Banner)
         reply[QStringLiteral("banner")] = baseURL + QStringLiteral("/static/iphone/banners/%1.png").arg(ad.id);
     else
         reply[QStringLiteral("204")] = QStringLiteral("/static/iphone/ads/%1.png").arg(ad.id);
