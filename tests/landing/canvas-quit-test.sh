@@ -1,8 +1,7 @@
 #!/bin/bash
 # Quitting boing while a canvas page is opening, and while it is shown:
 # status 0, no crash and no warning about a web page left behind. The
-# reference server's rotation is moved on to its first canvas ad, which the
-# run taps.
+# reference server serves only its first canvas ad, which the run taps.
 # Usage: canvas-quit-test.sh BOING ADSERVER
 set -u
 boing=$1 adserver=$2
@@ -15,7 +14,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$adserver" --port 0 --log "$work/requests.log" 2>"$work/adserver.err" &
+"$adserver" --port 0 --ads beat-box --log "$work/requests.log" 2>"$work/adserver.err" &
 server_pid=$!
 port=""
 for _ in $(seq 100); do
@@ -29,19 +28,8 @@ export TAVO_AD_SERVER_URL="http://127.0.0.1:$port/ad_source.php" TAVO_STATIC_URL
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --no-sandbox"
 
-# One ad request with bash alone: the rotation moves on by one.
-next_ad() {
-  exec 3<>"/dev/tcp/127.0.0.1/$port" || fail "cannot reach the server"
-  printf 'GET /ad_source.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&3
-  cat <&3 >"$work/reply"
-  exec 3<&-
-}
-
 # quit_with SECONDS: one run that taps the banner at 2 s and quits at SECONDS.
 quit_with() {
-  # Six ads come before the first canvas ad.
-  for _ in 1 2 3 4 5 6; do next_ad; done
-  grep -q '"canvas"' "$work/reply" && fail "the rotation changed: the sixth ad is already a canvas"
   BOING_DOCUMENTS_DIR="$work/documents-$1" "$boing" --tap 2:160,458 --quit-after "$1" \
     >"$work/out" 2>"$work/err"
   status=$?
@@ -49,8 +37,6 @@ quit_with() {
   if grep -E "WebEnginePage|Expect troubles|QObject::|QGraphics" "$work/err"; then
     fail "quitting at $1 s warned"
   fi
-  # The rotation wraps around after eight ads.
-  next_ad
 }
 
 quit_with 2.3 # the canvas opening

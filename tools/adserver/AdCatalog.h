@@ -28,7 +28,7 @@ public:
         QColor accent;
         Glyph glyph = Glyph::Speaker;
         // Search ads: the search bar's placeholder.
-        QString placeholder;
+        QString placeholder = {};
     };
 
     AdCatalog();
