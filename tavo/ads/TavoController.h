@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+class TavoBrowserController;
 class TavoDelegate;
 class TavoITunesURLCleaner;
 class TavoSingleAdView;
@@ -95,10 +96,11 @@ public:
     void click(TavoSingleAdView& view, const JSONValue& data) override;
     void restoreAdAfterClickAnimationIfPossibleForAd(TavoAd& ad);
 
-    // Landing pages. Until the component has pages of its own, the address
-    // is handed to the system with one log line.
+    // Landing pages. A web click opens the embedded browser, which replaces
+    // the last one opened.
     void launchWebClick(const std::optional<QUrl>& url);
     void displayEmbeddedBrowserWithURL(const std::optional<QUrl>& url);
+    const std::shared_ptr<TavoBrowserController>& browserController() const { return m_browserController; }
     void displayCanvasWithURL(const std::optional<QUrl>& url, TavoAd& ad);
 
     // TavoITunesURLCleanerDelegate: opens the resolved store address.
@@ -134,5 +136,6 @@ private:
     // Ads whose click report is still out, once for each report.
     std::multiset<std::shared_ptr<TavoAd>> m_adsReportingClicks;
     std::set<std::shared_ptr<TavoITunesURLCleaner>> m_cleaners;
+    std::shared_ptr<TavoBrowserController> m_browserController;
     bool m_startingFirstAd = false;
 };

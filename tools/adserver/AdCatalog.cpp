@@ -2,6 +2,8 @@
 
 #include "IconPainter.h"
 
+#include <algorithm>
+
 AdCatalog::AdCatalog()
 {
     m_ads = {
@@ -36,6 +38,21 @@ std::optional<AdCatalog::Ad> AdCatalog::find(const QString& id) const
     if (id == QLatin1String("test"))
         return testAd(QString());
     return std::nullopt;
+}
+
+bool AdCatalog::keepOnly(const QStringList& ids)
+{
+    QList<Ad> kept;
+    for (const QString& id : ids) {
+        const auto found = std::find_if(m_ads.begin(), m_ads.end(), [&](const Ad& ad) { return ad.id == id; });
+        if (found == m_ads.end())
+            return false;
+        kept.append(*found);
+    }
+    if (kept.isEmpty())
+        return false;
+    m_ads = kept;
+    return true;
 }
 
 AdCatalog::Ad AdCatalog::testAd(const QString& action)

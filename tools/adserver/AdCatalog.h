@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -32,6 +33,9 @@ public:
 
     const QList<Ad>& ads() const { return m_ads; }
     std::optional<Ad> find(const QString& id) const;
+    // Serves only the catalog ads named, in that order; false (and nothing
+    // changed) when the list is empty or names an ad the catalog lacks.
+    bool keepOnly(const QStringList& ids);
     // The ad served for a test request, with the action asked for ("url"
     // when none).
     static Ad testAd(const QString& action);

@@ -25,6 +25,8 @@ AdServer::AdServer(Options options)
     m_routes.push_back(std::make_unique<StringsTableRoutes>());
     auto adNetwork = std::make_unique<AdNetworkRoutes>(m_options.failMode, m_options.storeHosts);
     m_adNetwork = adNetwork.get();
+    if (!m_options.ads.isEmpty())
+        m_adNetwork->serveOnly(m_options.ads);
     m_routes.push_back(std::move(adNetwork));
     configure(*m_server);
 }

@@ -6,6 +6,7 @@
 #include "StoreHostTable.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -38,6 +39,8 @@ public:
         // that are IPv4 addresses other than host are listened on too, at
         // the same port (the loopback defaults all reach this machine).
         StoreHostTable storeHosts = StoreHostTable::fromEnvironment();
+        // The catalog ads served in turn, by id; empty: all of them.
+        QStringList ads;
     };
 
     explicit AdServer(Options options);

@@ -1,5 +1,6 @@
 // tavo-adserver: the reference ad server of the ad component.
 
+#include "AdCatalog.h"
 #include "AdServer.h"
 
 #include <QCommandLineParser>
@@ -51,7 +52,12 @@ int main(int argc, char** argv)
         QStringLiteral("The five store host names: main, second, ax-second, ax-main, affiliate (default "
                        "TAVO_STORE_HOSTS or 127.0.0.2,...,127.0.0.6); IPv4 addresses are listened on too."),
         QStringLiteral("HOSTS"));
+    const QCommandLineOption adsOption(
+        QStringLiteral("ads"),
+        QStringLiteral("Serve only these catalog ads in turn, comma-separated ids (default: every one)."),
+        QStringLiteral("IDS"));
     parser.addOptions({portOption, hostOption, logOption, stdoutOption, failOption, storeHostsOption});
+    parser.addOption(adsOption);
     parser.process(app);
 
     bool validPort = false;
@@ -78,6 +84,15 @@ int main(int argc, char** argv)
             return 2;
         }
         options.storeHosts = *hosts;
+    }
+
+    if (parser.isSet(adsOption)) {
+        options.ads = parser.value(adsOption).split(QLatin1Char(','));
+        if (!AdCatalog().keepOnly(options.ads)) {
+            std::fprintf(stderr, "tavo-adserver: --ads names an ad the catalog lacks: %s\n",
+                         qPrintable(parser.value(adsOption)));
+            return 2;
+        }
     }
 
     AdServer server(options);
