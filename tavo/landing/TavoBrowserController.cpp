@@ -371,14 +371,18 @@ bool TavoBrowserController::shouldStartLoad(WebView&, const QUrl& url, Navigatio
     // A frame inside the page loads what it loads, but opens nothing outside.
     if (!isMainFrame)
         return true;
+    if (route == Route::Load)
+        return true;
     if (route == Route::HandOver) {
         Application::sharedApplication().openURL(url);
-    } else if (route == Route::Clean) {
+    } else {
         if (m_cleaner)
             m_cleaner->cancel();
         m_cleaner = TavoITunesURLCleaner::create(url, this);
     }
-    return true;
+    // The desktop shows it; loading it here as well would follow its
+    // redirects and hand each store address over once more.
+    return false;
 }
 
 void TavoBrowserController::didStartLoad(WebView&)

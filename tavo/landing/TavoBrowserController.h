@@ -37,10 +37,11 @@ class TavoITunesURLCleaner;
 // refused, about: loads, other schemes and links to a map service or a
 // video site go to the desktop (Application::openURL), store links are
 // resolved by a TavoITunesURLCleaner and the result opened on the desktop,
-// and everything else loads in the page. Only the page's own (main-frame)
-// navigations are handed over; a frame inside the page never opens anything
-// outside, so a page cannot reach another application without being
-// navigated itself.
+// and everything else loads in the page. A link handed over does not load
+// in the page as well: the page stays where it was, and a store link's
+// redirects do not reach the desktop once more. Only the page's own
+// (main-frame) navigations are handed over; a frame inside the page never
+// opens anything outside.
 //
 // A load that fails shows an alert ("Whoops") with a message chosen by the
 // error code; a cancelled load shows none. All texts pass through the
@@ -63,7 +64,7 @@ public:
     enum class Route {
         Refuse,   // not loaded
         Load,     // loaded in the page
-        HandOver, // handed to the desktop (and still allowed)
+        HandOver, // handed to the desktop, not loaded
         Clean,    // resolved by the store-link cleaner, then handed over
     };
     static Route routeForURL(const QUrl& url);

@@ -267,7 +267,6 @@ TEST_F(TavoControllerTest, ClicksReportThenFollowTheActionAndTheAnswer)
 {
     server.redirect("/affiliate", "/store-page");
     server.route("/store-page", {200, "store"});
-    const QString browserLine = "The embedded browser is not available yet; the page is handed to the system.";
     const QString canvasLine = "The canvas page is not available yet; the page is handed to the system.";
     const QString callLine = "The call confirmation is not available yet; the number is handed to the system.";
     const QString contactLine = "The contact confirmation is not available yet; the link is handed to the system.";
@@ -284,8 +283,7 @@ TEST_F(TavoControllerTest, ClicksReportThenFollowTheActionAndTheAnswer)
         {__LINE__, "itunes", server.url("/affiliate"), "http://127.0.0.2/affiliate", {}},
         // a store link wins over the web action
         {__LINE__, "url", "http://127.0.0.4/app/drums", "http://127.0.0.2/app/drums", {}},
-        {__LINE__, "url", "http://example.test/page", "http://example.test/page", browserLine},
-        {__LINE__, "url", std::nullopt, std::nullopt, browserLine},
+        // (a web page opens the embedded browser: the landing tests)
         {__LINE__, "canvas", "http://example.test/canvas", "http://example.test/canvas", canvasLine},
         {__LINE__, "call", "tel:5550100", "tel:5550100", callLine},
         {__LINE__, "contact", "http://example.test/contact", "http://example.test/contact", contactLine},
