@@ -19,6 +19,7 @@
 #include "platform/view/Toolbar.h"
 #include "platform/web/WebView.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -140,10 +141,17 @@ const QStringList& TavoBrowserController::browserIcons()
 
 // ---- Life ----
 
-TavoBrowserController::TavoBrowserController() = default;
+TavoBrowserController::TavoBrowserController()
+{
+    // A takeover under way may keep its controller alive past the event
+    // loop; the page must still go before the web engine's profile does.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        m_quitConnection = QObject::connect(application, &QCoreApplication::aboutToQuit, [this] { releaseWebView(); });
+}
 
 TavoBrowserController::~TavoBrowserController()
 {
+    QObject::disconnect(m_quitConnection);
     if (m_cleaner)
         m_cleaner->cancel();
     if (m_actionSheet)

@@ -15,6 +15,7 @@
 #include "platform/web/WebViewDelegate.h"
 #include "tavo/service/TavoITunesURLCleanerDelegate.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
@@ -144,4 +145,5 @@ private:
     std::shared_ptr<BarButtonItem> m_flexibleSpace;
     std::map<QString, Image> m_icons; // read from the image cache once
     ClockTask m_webViewRelease;
+    QMetaObject::Connection m_quitConnection;
 };
