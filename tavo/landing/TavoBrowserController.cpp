@@ -20,8 +20,13 @@
 #include "platform/web/WebView.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QWebEngineView>
+#include <QWidget>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <utility>
 
 namespace {
 const QString titleScript = QStringLiteral("document.title");
@@ -57,6 +62,31 @@ Image drawnIcon(const QString& name)
     painter.fillPath(triangle, colour);
     return Image(image);
 }
+
+// Calls done once, at the next paint of a widget, then goes.
+class PaintWatcher : public QObject {
+public:
+    PaintWatcher(QWidget* widget, std::function<void()> done)
+        : QObject(widget)
+        , m_done(std::move(done))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_done) {
+            watched->removeEventFilter(this);
+            std::exchange(m_done, {})();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_done;
+};
 
 // A value of a mailto link: UTF-8 escapes, and the characters that would
 // end the value or start another field escaped as well.
@@ -169,6 +199,7 @@ void TavoBrowserController::presentBrowserFromView(View& adView, const std::opti
     webView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     m_webView = webView.get();
     m_webViewOutsideTree = std::move(webView);
+    m_presentedAt = Clock::current().now();
     if (url)
         m_webView->loadRequest(*url);
     commandeerScreenFromAdView(adView, Transition::ExpandBackground, delegate);
@@ -403,6 +434,20 @@ void TavoBrowserController::didFinishLoad(WebView&)
 {
     refreshBottomToolbar();
     refreshTopToolbar();
+    logFirstPaint();
+}
+
+void TavoBrowserController::logFirstPaint()
+{
+    // Once per browser: how long the first page took to reach the screen.
+    const std::optional<double> presentedAt = std::exchange(m_presentedAt, std::nullopt);
+    QWidget* page = m_webView && m_webView->engineView() ? m_webView->engineView()->focusProxy() : nullptr;
+    if (!presentedAt || !page)
+        return;
+    new PaintWatcher(page, [presentedAt] {
+        qCInfo(lcTavoLanding).noquote() << QStringLiteral("The landing page is painted %1 s after the browser opened.")
+                                               .arg(Clock::current().now() - *presentedAt, 0, 'f', 3);
+    });
 }
 
 void TavoBrowserController::didFailLoad(WebView&, const Error& error)

@@ -132,6 +132,7 @@ private:
     Image iconNamed(const QString& name);
     std::function<void(BarButtonItem&)> controllerAction(void (TavoBrowserController::*action)());
     void showTitle();
+    void logFirstPaint();
     void releaseWebView();
 
     QPointer<WebView> m_webView;
@@ -146,4 +147,5 @@ private:
     std::map<QString, Image> m_icons; // read from the image cache once
     ClockTask m_webViewRelease;
     QMetaObject::Connection m_quitConnection;
+    std::optional<double> m_presentedAt; // until the first page is painted
 };
