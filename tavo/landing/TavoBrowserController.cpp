@@ -193,6 +193,13 @@ TavoBrowserController::~TavoBrowserController()
 void TavoBrowserController::presentBrowserFromView(View& adView, const std::optional<QUrl>& url,
                                                    TavoDelegate* delegate)
 {
+    if (!WebView::engineCanStart()) {
+        qCWarning(lcTavoLanding).noquote()
+            << QStringLiteral("The web engine cannot start as root with its sandbox on; the page is handed to the system.");
+        if (url)
+            Application::sharedApplication().openURL(*url);
+        return;
+    }
     releaseWebView();
     auto webView = std::make_unique<WebView>();
     webView->setDelegate(this);

@@ -87,7 +87,8 @@ public:
     ~TavoBrowserController() override;
 
     // Starts loading url (nothing when absent) in a new web view and takes
-    // over the screen from adView.
+    // over the screen from adView. Where the web engine cannot start
+    // (WebView::engineCanStart) the page is handed to the desktop instead.
     void presentBrowserFromView(View& adView, const std::optional<QUrl>& url, TavoDelegate* delegate);
 
     WebView* webView() const { return m_webView.data(); }

@@ -22,12 +22,16 @@
 #include "platform/view/NavigationItem.h"
 #include "platform/view/ScreenView.h"
 
+#include <httplib.h>
+
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
 #include <QTcpServer>
 
 #include <thread>
+
+#include <unistd.h>
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -75,6 +79,8 @@ protected:
         if (!m_adServer.start(&error))
             ADD_FAILURE() << error.toStdString();
         m_serverThread = std::thread([this] { m_adServer.run(); });
+        // Answered once the server runs: stopping it before would leave it running.
+        httplib::Client(adServerURL("").toStdString()).Get("/stats");
         setEnvironment("TAVO_AD_SERVER_URL", (adServerURL("/ad_source.php")).toUtf8());
         setEnvironment("TAVO_STATIC_URL", adServerURL("").toUtf8());
         for (const QString& name : TavoBrowserController::browserIcons()) {
@@ -445,6 +451,21 @@ TEST_F(TavoBrowserControllerTest, DoneGivesTheScreenBackAndReleasesThePageTenSec
     clock.advance(0.01);
     EXPECT_FALSE(page);
     EXPECT_FALSE(browser->webView());
+}
+
+// As root the web engine ends the process unless its sandbox is off: the
+// page then goes to the desktop and nothing takes over the screen.
+TEST_F(TavoBrowserControllerTest, AsRootWithTheEnginesSandboxOnThePageGoesToTheDesktop)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root needs the sandbox off";
+    setEnvironment("QTWEBENGINE_DISABLE_SANDBOX", std::nullopt);
+    setEnvironment("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    const qsizetype before = Application::sharedApplication().openedURLs().size();
+    present(QUrl(adServerURL("/landing/sound-tips")));
+    EXPECT_THAT(openedSince(before), ElementsAre(QUrl(adServerURL("/landing/sound-tips"))));
+    EXPECT_FALSE(browser->webView());
+    EXPECT_FALSE(TavoModalViewController::onScreenModalViewController());
 }
 
 // A web ad's click opens its landing page of the reference server in the
