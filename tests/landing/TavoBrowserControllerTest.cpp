@@ -301,9 +301,19 @@ TEST_F(TavoBrowserControllerTest, TheBarsShowStopAndASpinnerWhileLoadingThenRefr
     EXPECT_EQ(colourOf(*items()[2]), iconColour("forward"));
 }
 
-TEST_F(TavoBrowserControllerTest, TheLayoutPutsThePageBetweenTheBars)
+TEST_F(TavoBrowserControllerTest, TheLayoutPutsThePageBetweenTheBarsInThePublishersStyle)
 {
-    present(QUrl(adServerURL("/landing/sound-tips")));
+    struct StylingPublisher : TestPublisher {
+        std::optional<std::int32_t> embeddedWebViewBarStyle() override { return 1; }
+        std::optional<Color> embeddedWebViewTintColor() override { return Color::colorWithRed(0.1, 0.5, 0.2, 1); }
+    } styling;
+    browser = std::make_shared<TavoBrowserController>();
+    browser->presentBrowserFromView(*banner, QUrl(adServerURL("/landing/sound-tips")), &styling);
+    clock.advance(1.0);
+    for (BarView* bar : {static_cast<BarView*>(browser->topToolbar()), static_cast<BarView*>(browser->bottomToolbar())}) {
+        EXPECT_EQ(bar->barStyle(), BarView::BarStyle::Black);
+        EXPECT_EQ(bar->tintColor(), Color::colorWithRed(0.1, 0.5, 0.2, 1));
+    }
     const QRectF root = browser->view()->bounds();
     EXPECT_EQ(browser->topToolbar()->frame(), QRectF(0, 0, root.width(), 44));
     EXPECT_EQ(browser->bottomToolbar()->frame(), QRectF(0, root.height() - 44, root.width(), 44));
