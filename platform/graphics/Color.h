@@ -15,6 +15,7 @@ public:
     static Color clearColor() { return {}; }
     static Color blackColor() { return colorWithWhite(0, 1); }
     static Color whiteColor() { return colorWithWhite(1, 1); }
+    static Color darkGrayColor() { return colorWithWhite(1.0 / 3.0, 1); }
     static Color fromQColor(const QColor& color);
 
     double red() const { return m_red; }

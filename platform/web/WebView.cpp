@@ -5,6 +5,7 @@
 #include "WebPage.h"
 
 #include <QGraphicsProxyWidget>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
@@ -95,6 +96,8 @@ WebView::WebView(const QRectF& frame)
     m_proxy = new QGraphicsProxyWidget(this);
     m_proxy->setWidget(m_engineView);
     m_proxy->setGeometry(bounds());
+    // Input on its way to the page passes sceneEventFilter() first.
+    setFiltersChildEvents(true);
 
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebView::loadingChanged);
     connect(m_page, &QWebEnginePage::loadProgress, this, [this] {
@@ -117,6 +120,29 @@ WebView::~WebView()
 void WebView::layoutSubviews()
 {
     m_proxy->setGeometry(bounds());
+}
+
+bool WebView::sceneEventFilter(QGraphicsItem* watched, QEvent* event)
+{
+    bool press = false;
+    switch (event->type()) {
+    case QEvent::GraphicsSceneMouseRelease:
+    case QEvent::TouchEnd:
+        press = true;
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        press = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+        break;
+    }
+    default:
+        break;
+    }
+    if (press) {
+        ++m_userPressCount;
+        m_lastUserPressTime = Clock::current().now();
+    }
+    return View::sceneEventFilter(watched, event);
 }
 
 void WebView::loadRequest(const QUrl& url, CachePolicy cachePolicy, std::optional<double> timeoutSeconds)

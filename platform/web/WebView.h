@@ -104,8 +104,17 @@ public:
     // The engine's view; for reaching the page's own widget (focus, input).
     QWebEngineView* engineView() const { return m_engineView; }
 
+    // Real presses that reached the page (a mouse button or a touch let go
+    // over it, Return, Enter or Space pressed in it): how many so far, and
+    // when the last one came, on the Clock (nothing before the first). Only
+    // input through the scene counts: script in the page cannot make one.
+    // For what a page may do only at a user's word.
+    int userPressCount() const { return m_userPressCount; }
+    std::optional<double> lastUserPressTime() const { return m_lastUserPressTime; }
+
 protected:
     void layoutSubviews() override;
+    bool sceneEventFilter(QGraphicsItem* watched, QEvent* event) override;
 
 private:
     bool decideNavigation(const QUrl& url, WebViewDelegate::NavigationType type, bool isMainFrame);
@@ -135,4 +144,6 @@ private:
     std::optional<double> m_timeoutSeconds;
     ClockTask m_timeout;
     bool m_timedOut = false;
+    int m_userPressCount = 0;
+    std::optional<double> m_lastUserPressTime;
 };

@@ -8,6 +8,7 @@
 #include "json/CJSONSerializer.h"
 #include "platform/base/Exception.h"
 #include "platform/core/RunLoop.h"
+#include "tavo/flex/TavoFlexAd.h"
 #include "tavo/service/TavoImageCache.h"
 #include "tavo/service/TavoLogCategories.h"
 #include "tavo/service/TavoLocalizer.h"
@@ -200,8 +201,7 @@ void TavoAd::didFinishParsingAdData(const std::optional<JSONValue>& reply)
         return;
     }
     if (m_reply.markup()) {
-        qCWarning(lcTavoAds).noquote() << QStringLiteral("Rich ads are not supported yet; the ad is dropped.");
-        requestDidFail();
+        loadFlexAd();
         return;
     }
     if (!m_reply.isCompleteClassicAd()) {
@@ -218,6 +218,29 @@ void TavoAd::loadClassicAd()
                 &TavoAd::downloadDidFailTheAd);
     if (m_state == State::LoadingImages)
         loadActionIcon();
+}
+
+void TavoAd::loadFlexAd()
+{
+    m_state = State::BuildingFlexAd;
+    const std::shared_ptr<TavoAdDelegate> adDelegate = m_adDelegate.lock();
+    const QSizeF size = adDelegate ? adDelegate->adSize() : QSizeF();
+    // Stored before the build starts: a markup without assets reports at
+    // once, and the controller then looks for the flex ad's container.
+    m_flexAd = TavoFlexAd::create(*m_reply.markup(), weak_from_this(), m_delegate, QRectF(QPointF(), size));
+    m_flexAd->buildFlexAd();
+}
+
+void TavoAd::flexAdDidLoad(TavoFlexAd&)
+{
+    if (m_state == State::BuildingFlexAd)
+        requestDidSucceed();
+}
+
+void TavoAd::flexAd(TavoFlexAd&, const Error&)
+{
+    if (m_state == State::BuildingFlexAd)
+        requestDidFail();
 }
 
 void TavoAd::loadActionIcon()

@@ -2,6 +2,8 @@
 
 #include "TavoAdReply.h"
 
+#include "tavo/flex/TavoFlexAdDelegate.h"
+
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 
@@ -17,6 +19,7 @@
 
 class TavoAdDelegate;
 class TavoDelegate;
+class TavoFlexAd;
 class TavoURLDownload;
 
 // One advertisement, from the request until it is shown, clicked and
@@ -27,7 +30,8 @@ class TavoURLDownload;
 // sends the ad request that TavoAdRequest describes. Reply: the body is
 // parsed as a JSON object on Qt's thread pool and handed back to the main
 // thread, where it becomes the ad's TavoAdReply; a classic ad then
-// downloads its image and action icon. The outcome goes to the adDelegate:
+// downloads its image and action icon, a rich ad (a reply with "markup")
+// builds its TavoFlexAd and waits for it as its delegate. The outcome goes to the adDelegate:
 // adDidLoad() or adDidFailToLoad(), once. Clicks are reported to the
 // reply's click URL.
 //
@@ -42,7 +46,7 @@ class TavoURLDownload;
 // alive. Other downloads are owned by the ad: when it goes away they are
 // cancelled and nothing more is reported. Main thread only, except the parse of the
 // reply, which touches no field.
-class TavoAd : public std::enable_shared_from_this<TavoAd> {
+class TavoAd : public TavoFlexAdDelegate, public std::enable_shared_from_this<TavoAd> {
 public:
     enum class State : std::int32_t {
         New = 0,
@@ -69,7 +73,7 @@ public:
 
     // format 0 asks for a banner, anything else for a full-screen ad.
     static std::shared_ptr<TavoAd> create(std::int32_t format = 0);
-    ~TavoAd();
+    ~TavoAd() override;
     TavoAd(const TavoAd&) = delete;
     TavoAd& operator=(const TavoAd&) = delete;
 
@@ -118,6 +122,12 @@ public:
     const std::optional<QString>& searchHelpURL() const { return m_reply.searchHelpURL(); }
     const Image& userImage() const { return m_userImage; }
     const Image& actionImage() const { return m_actionImage; }
+    // The rich ad built from the reply's markup; its container is the banner.
+    const std::shared_ptr<TavoFlexAd>& flexAd() const { return m_flexAd; }
+
+    // TavoFlexAdDelegate: the rich ad's outcome is the ad's.
+    void flexAdDidLoad(TavoFlexAd& flexAd) override;
+    void flexAd(TavoFlexAd& flexAd, const Error& didFailLoadWithError) override;
 
     // "<TavoAd 0x...: 'text', 'action', userImage, actionImage, downloads>"
     QString description() const;
@@ -148,6 +158,7 @@ private:
     void loadAdWithData(const QByteArray& data);
     void didFinishParsingAdData(const std::optional<JSONValue>& reply);
     void loadClassicAd();
+    void loadFlexAd();
     void loadActionIcon();
     void userImageDidLoad(TavoURLDownload& download);
     void actionIconDidLoad(TavoURLDownload& download);
@@ -179,4 +190,5 @@ private:
     bool m_accountingPixelLoaded = false;
     Image m_userImage;
     Image m_actionImage;
+    std::shared_ptr<TavoFlexAd> m_flexAd;
 };

@@ -8,6 +8,10 @@
 #include "platform/core/RunLoop.h"
 #include "tavo/banner/TavoSingleAdView.h"
 #include "tavo/landing/TavoBrowserController.h"
+#include "tavo/landing/TavoCanvasController.h"
+#include "tavo/contact/TavoClickToCallAlert.h"
+#include "tavo/contact/TavoClickToContactsAlert.h"
+#include "tavo/landing/TavoSearchViewController.h"
 #include "tavo/service/TavoITunesURLCleaner.h"
 #include "tavo/service/TavoLogCategories.h"
 
@@ -29,6 +33,21 @@ std::optional<QUrl> redirectURL(const std::optional<JSONValue>& response)
     if (!url.isValid() || url.isEmpty())
         return std::nullopt;
     return url;
+}
+
+// A value of the click response; nothing when absent.
+std::optional<JSONValue> responseValue(const std::optional<JSONValue>& response, QStringView key)
+{
+    return response ? response->value(key) : std::nullopt;
+}
+
+// The click response's "acquisition_url" when it is a string.
+std::optional<QString> acquisitionURL(const std::optional<JSONValue>& response)
+{
+    const std::optional<JSONValue> acquisition = responseValue(response, u"acquisition_url");
+    if (!acquisition || !acquisition->isString())
+        return std::nullopt;
+    return acquisition->toString();
 }
 }
 
@@ -249,6 +268,11 @@ void TavoController::clickDidSucceed(TavoAd& ad, const std::optional<JSONValue>&
     } catch (const std::exception&) {
         clickActionDidFail(ad);
     }
+    // A search whose page is still in front went to another program (no
+    // landing page of ours took over): the locked page, without Cancel,
+    // would stay for good on a desktop, so it closes.
+    if (m_searchController && m_searchController->originalAd().get() == &ad && m_searchController->isKeyWindow())
+        m_searchController->relinquishScreen();
 }
 
 void TavoController::clickDidFail(TavoAd& ad)
@@ -260,6 +284,9 @@ void TavoController::clickDidFail(TavoAd& ad)
 void TavoController::clickActionDidFail(TavoAd& ad)
 {
     restoreAdAfterClickAnimationIfPossibleForAd(ad);
+    // A search made on the search page failed: the page closes.
+    if (m_searchController)
+        m_searchController->relinquishScreen();
 }
 
 void TavoController::performClickAction(TavoAd& ad, const std::optional<JSONValue>& response)
@@ -280,11 +307,16 @@ void TavoController::performClickAction(TavoAd& ad, const std::optional<JSONValu
     } else if (action == QLatin1String("canvas")) {
         displayCanvasWithURL(url, ad);
     } else if (action == QLatin1String("call")) {
-        qCInfo(lcTavoLanding).noquote() << QStringLiteral("The call confirmation is not available yet; the number is handed to the system.");
-        openURL(url);
+        // The alert takes the link's own text: as a URL, "tel://NUMBER" has
+        // its number read as a host name. Both alerts keep themselves alive.
+        const std::optional<QString> link
+            = url ? responseValue(response, u"redirect_url")->toString() : std::optional<QString>();
+        if (const auto alert = TavoClickToCallAlert::initWithPhoneNumber(link, acquisitionURL(response)))
+            alert->showOrCall();
     } else if (action == QLatin1String("contact")) {
-        qCInfo(lcTavoLanding).noquote() << QStringLiteral("The contact confirmation is not available yet; the link is handed to the system.");
-        openURL(url);
+        if (const auto alert = TavoClickToContactsAlert::initWithContact(responseValue(response, u"contact"),
+                                                                          acquisitionURL(response)))
+            alert->show();
     } else {
         openURL(url);
     }
@@ -303,10 +335,27 @@ void TavoController::displayEmbeddedBrowserWithURL(const std::optional<QUrl>& ur
     m_browserController->presentBrowserFromView(*m_view, url, m_delegate);
 }
 
-void TavoController::displayCanvasWithURL(const std::optional<QUrl>& url, TavoAd&)
+void TavoController::displayCanvasWithURL(const std::optional<QUrl>& url, TavoAd& ad)
 {
-    qCInfo(lcTavoLanding).noquote() << QStringLiteral("The canvas page is not available yet; the page is handed to the system.");
-    openURL(url);
+    if (!url || !m_view) {
+        qCInfo(lcTavoLanding).noquote() << QStringLiteral("No canvas URL in click response.");
+        return;
+    }
+    m_canvasController = std::make_shared<TavoCanvasController>();
+    m_canvasController->presentCanvasFromView(*m_view, *url, ad.userString().value_or(QString()), m_delegate);
+}
+
+void TavoController::displaySearchWithAd(TavoAd& ad, const std::optional<QString>& placeholderText,
+                                         const std::optional<QString>& webpageURL)
+{
+    if (!m_view)
+        return;
+    m_searchController = std::make_shared<TavoSearchViewController>();
+    m_searchController->setSearchBarHeight(m_view->bounds().height());
+    m_searchController->setTileImage(ad.userImage());
+    m_searchController->setPlaceholderText(placeholderText);
+    m_searchController->setWebpageURL(webpageURL);
+    m_searchController->presentFromView(*m_view, ad.shared_from_this(), m_delegate);
 }
 
 void TavoController::cleaner(TavoITunesURLCleaner& cleaner, const QUrl& didGenerateURL)

@@ -17,8 +17,10 @@
 #include <vector>
 
 class TavoBrowserController;
+class TavoCanvasController;
 class TavoDelegate;
 class TavoITunesURLCleaner;
+class TavoSearchViewController;
 class TavoSingleAdView;
 class View;
 
@@ -101,7 +103,15 @@ public:
     void launchWebClick(const std::optional<QUrl>& url);
     void displayEmbeddedBrowserWithURL(const std::optional<QUrl>& url);
     const std::shared_ptr<TavoBrowserController>& browserController() const { return m_browserController; }
+    // A canvas page for url with the ad's text as its title; replaces the
+    // last one. Without a URL nothing opens.
     void displayCanvasWithURL(const std::optional<QUrl>& url, TavoAd& ad);
+    const std::shared_ptr<TavoCanvasController>& canvasController() const { return m_canvasController; }
+    // A search ad was tapped: opens a new search page for it.
+    void displaySearchWithAd(TavoAd& ad, const std::optional<QString>& placeholderText,
+                             const std::optional<QString>& webpageURL) override;
+    // The last search page opened, if any.
+    const std::shared_ptr<TavoSearchViewController>& searchController() const { return m_searchController; }
 
     // TavoITunesURLCleanerDelegate: opens the resolved store address.
     void cleaner(TavoITunesURLCleaner& cleaner, const QUrl& didGenerateURL) override;
@@ -137,5 +147,7 @@ private:
     std::multiset<std::shared_ptr<TavoAd>> m_adsReportingClicks;
     std::set<std::shared_ptr<TavoITunesURLCleaner>> m_cleaners;
     std::shared_ptr<TavoBrowserController> m_browserController;
+    std::shared_ptr<TavoCanvasController> m_canvasController;
     bool m_startingFirstAd = false;
+    std::shared_ptr<TavoSearchViewController> m_searchController;
 };

@@ -1,8 +1,11 @@
 #include "TavoBannerFactory.h"
 
 #include "TavoOldSchoolSingleAdView.h"
+#include "TavoSearchAdView.h"
 
 #include "tavo/ads/TavoAd.h"
+#include "tavo/flex/TavoFlexAd.h"
+#include "tavo/flex/TavoFlexAdContainerView.h"
 
 namespace {
 
@@ -13,13 +16,33 @@ std::unique_ptr<TavoSingleAdView> makeClassicBanner(const std::shared_ptr<TavoAd
     return banner;
 }
 
+// The container the flex ad built; the banner is shown at the size it was
+// built for. Nothing when there is no flex ad or its container was taken.
+std::unique_ptr<TavoSingleAdView> makeRichBanner(const std::shared_ptr<TavoAd>& ad, const QRectF&)
+{
+    if (!ad->flexAd())
+        return nullptr;
+    std::unique_ptr<TavoFlexAdContainerView> container = ad->flexAd()->takeContainerView();
+    if (container)
+        container->setAd(ad);
+    return container;
+}
+
+std::unique_ptr<TavoSingleAdView> makeSearchBanner(const std::shared_ptr<TavoAd>& ad, const QRectF& frame)
+{
+    auto banner = std::make_unique<TavoSearchAdView>(frame);
+    banner->setAd(ad);
+    return banner;
+}
+
 } // namespace
 
 TavoBannerFactory::TavoBannerFactory()
 {
     registerKind(Kind::TextAndImage, makeClassicBanner);
     registerKind(Kind::BannerImage, makeClassicBanner);
-    registerKind(Kind::Search, makeClassicBanner);
+    registerKind(Kind::Search, makeSearchBanner);
+    registerKind(Kind::Rich, makeRichBanner);
 }
 
 void TavoBannerFactory::registerKind(Kind kind, Constructor constructor)

@@ -26,9 +26,8 @@ public:
     using Constructor = std::function<std::unique_ptr<TavoSingleAdView>(const std::shared_ptr<TavoAd>& ad,
                                                                         const QRectF& frame)>;
 
-    // With the kinds the component draws: text ads, picture banners and, until
-    // they have a view of their own, search ads as classic banners. Rich ads
-    // have no entry yet (their replies fail before they could be shown).
+    // With the kinds the component draws: text ads, picture banners, search
+    // ads and rich ads (as their flex ad's container).
     TavoBannerFactory();
 
     // Replaces the constructor of that kind.

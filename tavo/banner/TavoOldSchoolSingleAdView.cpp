@@ -79,13 +79,18 @@ double TavoOldSchoolSingleAdView::timeIntervalSinceFirstRender() const
 
 // ---- Drawing ----
 
+void TavoOldSchoolSingleAdView::noteFirstRender()
+{
+    if (!m_dateOfFirstRender)
+        m_dateOfFirstRender = Date::now();
+}
+
 void TavoOldSchoolSingleAdView::drawRect(QPainter& painter, const QRectF&)
 {
     const std::shared_ptr<TavoAd>& shown = ad();
     if (!shown || !shown->readyForDisplay())
         return;
-    if (!m_dateOfFirstRender)
-        m_dateOfFirstRender = Date::now();
+    noteFirstRender();
     painter.setClipRect(bounds(), Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing);
     if (shown->medium() == TavoAd::mediumBannerImage) {
@@ -94,7 +99,6 @@ void TavoOldSchoolSingleAdView::drawRect(QPainter& painter, const QRectF&)
         return;
     }
     drawShineBackgroundWithBaseColor(painter, shown->backgroundColor());
-    // Search ads are drawn as text ads until they have a view of their own.
     drawTextAd(painter);
 }
 

@@ -49,7 +49,7 @@ public:
     void setAd(std::shared_ptr<TavoAd> ad) override;
     // Replaces the click-animation view with a view of icon, at the right
     // edge, centred vertically (empty for a null icon).
-    void setActionIcon(const Image& icon);
+    virtual void setActionIcon(const Image& icon);
 
     // When the ad was first drawn; nothing before.
     const std::optional<Date>& dateOfFirstRender() const { return m_dateOfFirstRender; }
@@ -63,7 +63,7 @@ public:
 
     bool touchIsInSelf(const Touch& touch) const;
     // Sends the click with the stored touches to the controller and forgets them.
-    void clickDidHappen();
+    virtual void clickDidHappen();
 
     void touchesBegan(const TouchSet& touches, const Event& event) override;
     void touchesMoved(const TouchSet& touches, const Event& event) override;
@@ -80,6 +80,8 @@ public:
 protected:
     void drawRect(QPainter& painter, const QRectF& rect) override;
     void drawShineBackgroundWithBaseColor(QPainter& painter, const Color& baseColor) const;
+    // Sets the date of the first draw, unless it is set.
+    void noteFirstRender();
 
 private:
     // The ad's text as drawn in its area: only the part that shows, with its

@@ -1,5 +1,6 @@
 #include "TavoFlexAdContainerView.h"
 
+#include "TavoFlexAdAnimations.h"
 #include "platform/animation/Layer.h"
 #include "platform/animation/Transaction.h"
 #include "platform/core/Clock.h"
@@ -55,7 +56,8 @@ void TavoFlexAdContainerView::recursivelySendViewDidAppearToView(View& view)
 
 void TavoFlexAdContainerView::viewDidAppear()
 {
-    layer()->addAnimation(m_animation);
+    // The markup's begin time counts from this first drawing.
+    layer()->addAnimation(TavoFlexAdAnimations::animationStartingAt(m_animation, Transaction::animationBeginTime()));
 }
 
 // ---- Touches ----

@@ -1,6 +1,8 @@
 #include "TavoGradientView.h"
 
+#include "TavoFlexAdAnimations.h"
 #include "platform/animation/Layer.h"
+#include "platform/animation/Transaction.h"
 #include "platform/graphics/Gradient.h"
 
 #include <QPainter>
@@ -46,5 +48,6 @@ void TavoGradientView::drawRect(QPainter& painter, const QRectF&)
 
 void TavoGradientView::viewDidAppear()
 {
-    layer()->addAnimation(m_animation);
+    // The markup's begin time counts from this first drawing.
+    layer()->addAnimation(TavoFlexAdAnimations::animationStartingAt(m_animation, Transaction::animationBeginTime()));
 }

@@ -1,6 +1,8 @@
 #include "TavoImageView.h"
 
+#include "TavoFlexAdAnimations.h"
 #include "platform/animation/Layer.h"
+#include "platform/animation/Transaction.h"
 #include "platform/graphics/Path.h"
 
 #include <QPainter>
@@ -84,7 +86,8 @@ void TavoImageView::touchesEnded(const TouchSet& touches, const Event& event)
 
 void TavoImageView::viewDidAppear()
 {
-    layer()->addAnimation(m_animation);
+    // The markup's begin time counts from this first drawing.
+    layer()->addAnimation(TavoFlexAdAnimations::animationStartingAt(m_animation, Transaction::animationBeginTime()));
 }
 
 // ---- Drawing ----

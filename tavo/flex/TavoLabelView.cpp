@@ -1,6 +1,8 @@
 #include "TavoLabelView.h"
 
+#include "TavoFlexAdAnimations.h"
 #include "platform/animation/Layer.h"
+#include "platform/animation/Transaction.h"
 
 TavoLabelView::TavoLabelView(const QRectF& frame)
     : Label(frame)
@@ -31,5 +33,6 @@ void TavoLabelView::touchesEnded(const TouchSet& touches, const Event& event)
 
 void TavoLabelView::viewDidAppear()
 {
-    layer()->addAnimation(m_animation);
+    // The markup's begin time counts from this first drawing.
+    layer()->addAnimation(TavoFlexAdAnimations::animationStartingAt(m_animation, Transaction::animationBeginTime()));
 }

@@ -2,7 +2,9 @@
 
 #include "TavoFlexAdContainerView.h"
 #include "TavoTouchForwardingView.h"
+#include "TavoFlexAdAnimations.h"
 #include "platform/animation/Layer.h"
+#include "platform/animation/Transaction.h"
 #include "platform/graphics/Transform3D.h"
 #include "platform/view/PageControl.h"
 #include "platform/view/ScrollView.h"
@@ -139,5 +141,6 @@ void TavoPagingScrollView::viewDidAppear()
         m_pageControl->setAlpha(1.0);
         fadePageControl(1.0);
     }
-    layer()->addAnimation(m_animation);
+    // The markup's begin time counts from this first drawing.
+    layer()->addAnimation(TavoFlexAdAnimations::animationStartingAt(m_animation, Transaction::animationBeginTime()));
 }

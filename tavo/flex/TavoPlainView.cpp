@@ -1,6 +1,8 @@
 #include "TavoPlainView.h"
 
+#include "TavoFlexAdAnimations.h"
 #include "platform/animation/Layer.h"
+#include "platform/animation/Transaction.h"
 
 TavoPlainView::TavoPlainView(const QRectF& frame)
     : View(frame)
@@ -22,5 +24,6 @@ void TavoPlainView::touchesEnded(const TouchSet& touches, const Event& event)
 
 void TavoPlainView::viewDidAppear()
 {
-    layer()->addAnimation(m_animation);
+    // The markup's begin time counts from this first drawing.
+    layer()->addAnimation(TavoFlexAdAnimations::animationStartingAt(m_animation, Transaction::animationBeginTime()));
 }

@@ -11,3 +11,4 @@ Q_DECLARE_LOGGING_CATEGORY(lcTavoBanner)  // tavo.banner: banners on screen
 Q_DECLARE_LOGGING_CATEGORY(lcTavoLanding) // tavo.landing: what a click opens
 Q_DECLARE_LOGGING_CATEGORY(lcTavoCache)   // tavo.cache: cached images and files
 Q_DECLARE_LOGGING_CATEGORY(lcTavoConfig)  // tavo.config: settings from the environment
+Q_DECLARE_LOGGING_CATEGORY(lcTavoFlex)    // tavo.flex: rich-ad markup that is skipped

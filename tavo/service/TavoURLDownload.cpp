@@ -177,7 +177,7 @@ void TavoURLDownload::connectionDidReceiveResponse()
 void TavoURLDownload::connectionDidReceiveData()
 {
     armTimeout();
-    if (m_data->size() + m_reply->bytesAvailable() > maximumBodySize) {
+    if (m_data->size() + m_reply->bytesAvailable() > m_bodySizeLimit) {
         fail(errorConnectionFailed);
         return;
     }

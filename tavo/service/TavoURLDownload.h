@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +50,10 @@ public:
     static constexpr qsizetype maximumURLLength = 8 * 1024;
     // A body larger than this fails the load (-4) instead of filling memory.
     static constexpr qint64 maximumBodySize = 16 * 1024 * 1024;
+    // A smaller cap for this download (never above maximumBodySize), for
+    // callers that expect small bodies.
+    qint64 bodySizeLimit() const { return m_bodySizeLimit; }
+    void setBodySizeLimit(qint64 bytes) { m_bodySizeLimit = std::clamp<qint64>(bytes, 0, maximumBodySize); }
 
     static std::shared_ptr<TavoURLDownload> create();
     ~TavoURLDownload();
@@ -123,6 +128,7 @@ private:
     std::optional<QByteArray> m_data;
     std::optional<Error> m_error;
     QString m_targetURL;
+    qint64 m_bodySizeLimit = maximumBodySize;
 
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QObject> m_replyConnections; // its deletion disconnects from m_reply

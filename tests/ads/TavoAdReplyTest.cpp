@@ -6,6 +6,8 @@
 #include "service/QtPrinters.h"
 #include "support/EventLoopWait.h"
 #include "tavo/ads/TavoAdRequest.h"
+#include "tavo/flex/TavoFlexAd.h"
+#include "tavo/flex/TavoFlexAdContainerView.h"
 #include "tavo/service/TavoImageCache.h"
 
 #include <QImage>
@@ -167,13 +169,24 @@ TEST_F(TavoAdReplyTest, ACachedActionIconIsNotFetchedAgain)
     EXPECT_EQ(second->actionImage().size(), QSizeF(20, 20));
 }
 
-TEST_F(TavoAdReplyTest, RichAdsFailCleanlyForNow)
+// A reply with markup is a rich ad: its views are built from the markup and
+// none of the classic ad's images is fetched, even when the reply names them.
+TEST_F(TavoAdReplyTest, AReplyWithMarkupBecomesARichAdBuiltAtTheViewsSize)
 {
-    Log::Capture log;
-    auto ad = loadAd(R"({"6":"url","jsonp_url":"/click","text":"t","204":"/img/ad.png","markup":{"t":"view"}})");
-    EXPECT_EQ(reports->failures, 1);
+    auto ad = loadAd(R"({"6":"url","jsonp_url":"/click","text":"t","204":"/img/ad.png","markup":{"v":[{"t":"P"}]}})");
+    EXPECT_EQ(reports->loads, 1);
+    EXPECT_EQ(ad->state(), State::Ready);
     EXPECT_THAT(imagePaths(), IsEmpty());
-    EXPECT_THAT(log.messages(), ElementsAre("Rich ads are not supported yet; the ad is dropped."));
+    ASSERT_TRUE(ad->flexAd());
+    ASSERT_TRUE(ad->flexAd()->containerView());
+    EXPECT_EQ(ad->flexAd()->containerView()->frame(), QRectF(0, 0, 320, 44));
+    EXPECT_EQ(ad->flexAd()->containerView()->subviews().size(), 1u);
+
+    resetForNextRow();
+    cacheBrowserIcons();
+    auto malformed = loadAd(R"({"6":"url","jsonp_url":"/click","markup":{"$":[]}})");
+    EXPECT_EQ(reports->failures, 1) << "a rich ad that cannot be built fails the ad";
+    EXPECT_EQ(malformed->state(), State::Failed);
 }
 
 TEST_F(TavoAdReplyTest, ImagePathsStayOnTheStaticContentHost)

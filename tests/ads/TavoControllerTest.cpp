@@ -175,8 +175,8 @@ TEST_F(TavoControllerTest, AFreshAdFlipsInFromTheRightAndTheOldBannerIsHeldUntil
 
 TEST_F(TavoControllerTest, EachKindOfAdIsShownByTheBannerRegisteredForIt)
 {
-    // Search ads show as classic banners until a view of their own is
-    // registered for them; then that view shows them, and only them.
+    // A view registered for search ads replaces their own banner; then
+    // that view shows them, and only them.
     serveReply(R"({"6":"url","jsonp_url":"/click","text":"Find a sound","18":"search","204":"/img/ad.png","20":1})");
     makeView();
     controller()->bannerFactory().registerKind(TavoBannerFactory::Kind::Search,
@@ -267,9 +267,7 @@ TEST_F(TavoControllerTest, ClicksReportThenFollowTheActionAndTheAnswer)
 {
     server.redirect("/affiliate", "/store-page");
     server.route("/store-page", {200, "store"});
-    const QString canvasLine = "The canvas page is not available yet; the page is handed to the system.";
-    const QString callLine = "The call confirmation is not available yet; the number is handed to the system.";
-    const QString contactLine = "The contact confirmation is not available yet; the link is handed to the system.";
+    const QString canvasLine = "No canvas URL in click response.";
     struct Row {
         int line;
         QString action;
@@ -284,9 +282,13 @@ TEST_F(TavoControllerTest, ClicksReportThenFollowTheActionAndTheAnswer)
         // a store link wins over the web action
         {__LINE__, "url", "http://127.0.0.4/app/drums", "http://127.0.0.2/app/drums", {}},
         // (a web page opens the embedded browser: the landing tests)
-        {__LINE__, "canvas", "http://example.test/canvas", "http://example.test/canvas", canvasLine},
-        {__LINE__, "call", "tel:5550100", "tel:5550100", callLine},
-        {__LINE__, "contact", "http://example.test/contact", "http://example.test/contact", contactLine},
+        // a canvas opens in the canvas page (landing tests); without a URL nothing opens
+        {__LINE__, "canvas", std::nullopt, std::nullopt, canvasLine},
+        // this desktop's system version is past 2: the number is called at once
+        {__LINE__, "call", "tel:5550100", "tel:5550100", {}},
+        {__LINE__, "call", std::nullopt, std::nullopt, "No phone number in click response."},
+        // the contact comes from the answer's "contact", not from the link
+        {__LINE__, "contact", "http://example.test/contact", std::nullopt, "No contact information in click response."},
         {__LINE__, "sms", "sms:5550123", "sms:5550123", {}},
     };
     Application& application = Application::sharedApplication();

@@ -101,7 +101,8 @@ TEST_F(AdNetworkTest, EveryAdOfTheRotationLoadsAndEachRefreshShowsTheNext)
         ASSERT_EQ(ad->state(), State::Ready);
         EXPECT_EQ(ad->text(), expected.text);
         EXPECT_EQ(ad->action(), expected.action);
-        EXPECT_EQ(ad->medium(), expected.kind == AdCatalog::Kind::Banner ? 1 : 0);
+        const int medium = expected.kind == AdCatalog::Kind::Banner ? 1 : expected.kind == AdCatalog::Kind::Search ? 2 : 0;
+        EXPECT_EQ(ad->medium(), medium);
         EXPECT_FALSE(ad->userImage().isNull());
         EXPECT_FALSE(ad->actionImage().isNull()) << "every ad names an icon the server has";
         EXPECT_NE(ad->text(), previous);

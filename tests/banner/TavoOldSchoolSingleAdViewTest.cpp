@@ -110,7 +110,7 @@ TEST_F(TavoOldSchoolSingleAdViewTest, TheLabelShowsUnderOneLineOfTextEndingWhere
         {__LINE__, textReply("Boing Pro: two hundred more sounds for your sound board"), QRectF(284, 6, 32, 32),
          std::nullopt},
         // without an icon text and label may run to 12 points from the edge;
-        // a search ad ("20") shows as a text ad for now
+        // a search ad ("20") in the classic view draws as a text ad
         {__LINE__,
          R"({"6":"url","jsonp_url":"/click","text":"Find a sound","18":"search","204":"/img/ad.png","20":1})",
          QRectF(316, 22, 0, 0), 308},

@@ -26,6 +26,25 @@ AdCatalog::AdCatalog()
         {QStringLiteral("sound-of-the-day"), Kind::Text, QStringLiteral("Sound of the day by text message"),
          QStringLiteral("sms"), QStringLiteral("call"), QStringLiteral("Sound of the day"),
          QStringLiteral("sms:5550123"), QColor(20, 120, 160), QColor(120, 220, 230), Glyph::Note},
+        // Canvas ads; the second title shows that quotes and markup reach the page as text.
+        {QStringLiteral("beat-box"), Kind::Text, QStringLiteral("Beat Box: play it right here"),
+         QStringLiteral("canvas"), {}, QStringLiteral("Beat Box"), {}, QColor(60, 40, 120), QColor(255, 210, 60),
+         Glyph::Drum},
+        {QStringLiteral("kazoo-koncert"), Kind::Text, QStringLiteral("The Kazoo Koncert: tickets inside"),
+         QStringLiteral("canvas"), {}, QStringLiteral("Kazoo \"Koncert\" </script> tonight"), {}, QColor(0, 110, 110),
+         QColor(250, 160, 200), Glyph::Bubble},
+        {QStringLiteral("drum-lessons"), Kind::Text, QStringLiteral("Drum lessons: call for a free first beat"),
+         QStringLiteral("call"), {}, QStringLiteral("Drum lessons"), QStringLiteral("tel:5550142"),
+         QColor(110, 70, 30), QColor(240, 190, 110), Glyph::Drum},
+        {QStringLiteral("boing-studio"), Kind::Text, QStringLiteral("Boing Sound Studio: add us to your contacts"),
+         QStringLiteral("contact"), {}, QStringLiteral("Boing Sound Studio"), {}, QColor(60, 60, 140),
+         QColor(230, 120, 30), Glyph::Speaker},
+        {QStringLiteral("boing-hotline"), Kind::Text, QStringLiteral("The Boing hotline: hear a new sound daily"),
+         QStringLiteral("call"), {}, QStringLiteral("Boing hotline"), QStringLiteral("tel://5550199"),
+         QColor(20, 110, 70), QColor(150, 230, 170), Glyph::Bubble},
+        {QStringLiteral("sound-search"), Kind::Search, QStringLiteral("Search 10,000 free sounds"),
+         QStringLiteral("url"), {}, QStringLiteral("Sound search"), {}, QColor(60, 110, 200), QColor(150, 200, 255),
+         Glyph::Note, QStringLiteral("Find a sound: drum, bell...")},
     };
 }
 
@@ -40,11 +59,11 @@ std::optional<AdCatalog::Ad> AdCatalog::find(const QString& id) const
     return std::nullopt;
 }
 
-bool AdCatalog::keepOnly(const QStringList& ids)
+bool AdCatalog::rotateOnly(const QStringList& ids)
 {
     QList<Ad> kept;
     for (const QString& id : ids) {
-        const auto found = std::find_if(m_ads.begin(), m_ads.end(), [&](const Ad& ad) { return ad.id == id; });
+        const auto found = std::find_if(m_ads.begin(), m_ads.end(), [&id](const Ad& ad) { return ad.id == id; });
         if (found == m_ads.end())
             return false;
         kept.append(*found);

@@ -11,7 +11,7 @@
 // board application. Served in turn, so that each refresh shows the next.
 class AdCatalog {
 public:
-    enum class Kind { Text, Banner };
+    enum class Kind { Text, Banner, Search };
     enum class Glyph { Speaker, Drum, Note, Bubble };
 
     struct Ad {
@@ -27,15 +27,17 @@ public:
         QColor colour;
         QColor accent;
         Glyph glyph = Glyph::Speaker;
+        // Search ads: the search bar's placeholder.
+        QString placeholder;
     };
 
     AdCatalog();
 
     const QList<Ad>& ads() const { return m_ads; }
+    // Keeps only these ads in the rotation, in this order; false, changing
+    // nothing, when the list is empty or names an ad the catalog lacks.
+    bool rotateOnly(const QStringList& ids);
     std::optional<Ad> find(const QString& id) const;
-    // Serves only the catalog ads named, in that order; false (and nothing
-    // changed) when the list is empty or names an ad the catalog lacks.
-    bool keepOnly(const QStringList& ids);
     // The ad served for a test request, with the action asked for ("url"
     // when none).
     static Ad testAd(const QString& action);

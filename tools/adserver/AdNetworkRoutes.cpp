@@ -1,11 +1,14 @@
 #include "AdNetworkRoutes.h"
 
+#include "ActionRoutes.h"
 #include "AdRoutes.h"
+#include "CanvasPageRoutes.h"
 #include "ClickRoutes.h"
 #include "LandingRoutes.h"
 #include "PixelRoutes.h"
 #include "StatsRoutes.h"
 #include "StoreRoutes.h"
+#include "SuggestionRoutes.h"
 
 AdNetworkRoutes::AdNetworkRoutes(const FailureMode::Mode& failMode, const StoreHostTable& storeHosts)
     : m_storeHosts(storeHosts)
@@ -14,9 +17,12 @@ AdNetworkRoutes::AdNetworkRoutes(const FailureMode::Mode& failMode, const StoreH
     m_routes.push_back(std::make_unique<AdRoutes>(m_catalog, m_stats, m_failureMode));
     m_routes.push_back(std::make_unique<ClickRoutes>(m_catalog, m_stats, m_storeHosts));
     m_routes.push_back(std::make_unique<LandingRoutes>(m_catalog, m_storeHosts));
+    m_routes.push_back(std::make_unique<CanvasPageRoutes>(m_catalog));
     m_routes.push_back(std::make_unique<PixelRoutes>(m_stats));
     m_routes.push_back(std::make_unique<StoreRoutes>(m_stats, m_storeHosts));
     m_routes.push_back(std::make_unique<StatsRoutes>(m_stats, m_failureMode));
+    m_routes.push_back(std::make_unique<ActionRoutes>(m_catalog, m_stats));
+    m_routes.push_back(std::make_unique<SuggestionRoutes>(m_catalog));
 }
 
 AdNetworkRoutes::~AdNetworkRoutes() = default;

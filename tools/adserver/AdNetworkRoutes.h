@@ -20,8 +20,7 @@ public:
     void install(httplib::Server& server) override;
 
     const AdCatalog& catalog() const { return m_catalog; }
-    // Serves only these ads in turn (AdCatalog::keepOnly).
-    bool serveOnly(const QStringList& ids) { return m_catalog.keepOnly(ids); }
+    AdCatalog& catalog() { return m_catalog; } // changed only before the routes are installed
     const AdServerStats& stats() const { return m_stats; }
     FailureMode& failureMode() { return m_failureMode; }
     const StoreHostTable& storeHosts() const { return m_storeHosts; }

@@ -29,6 +29,7 @@ AdRoutes::AdRoutes(const AdCatalog& catalog, AdServerStats& stats, const Failure
     : m_catalog(catalog)
     , m_stats(stats)
     , m_failureMode(failureMode)
+    , m_rotation(catalog.ads())
 {
     QList<AdCatalog::Ad> ads = catalog.ads();
     ads.append(AdCatalog::testAd(QString()));
@@ -67,6 +68,12 @@ QJsonObject AdRoutes::replyFor(const AdCatalog::Ad& ad, const QString& baseURL, 
     reply[QStringLiteral("jsonp_url")] = baseURL + QStringLiteral("/click?") + tag;
     if (!ad.iconName.isEmpty())
         reply[QStringLiteral("18")] = ad.iconName;
+    if (ad.kind == AdCatalog::Kind::Search) {
+        reply[QStringLiteral("20")] = 1; // a search ad
+        reply[QStringLiteral("suggestion_url")] = baseURL + QStringLiteral("/suggest?ad=") + queryValue(ad.id);
+        reply[QStringLiteral("21")] = ad.placeholder;
+        reply[QStringLiteral("22")] = baseURL + QStringLiteral("/search-help/") + ad.id;
+    }
     if (ad.kind == AdCatalog::Kind::Banner)
         reply[QStringLiteral("banner")] = baseURL + QStringLiteral("/static/iphone/banners/%1.png").arg(ad.id);
     else
@@ -98,7 +105,7 @@ void AdRoutes::serveAd(const httplib::Request& request, httplib::Response& respo
     const int serial = ++m_served;
     const bool test = request.get_param_value("m") == "test";
     const AdCatalog::Ad ad = test ? AdCatalog::testAd(QString::fromStdString(request.get_param_value("test_action")))
-                                  : m_catalog.ads().at((serial - 1) % m_catalog.ads().size());
+                                  : m_rotation.at((serial - 1) % m_rotation.size());
     m_stats.count(ad.id, QStringLiteral("served"));
     QJsonObject reply = replyFor(ad, RequestAddress::baseURL(request), serial);
     if (mode.kind == FailureMode::Kind::Incomplete)

@@ -26,6 +26,9 @@ struct Response;
 // was sent to. Text ads name their picture by its path ("204":
 // "/static/iphone/ads/ID.png", on the component's static-content host),
 // banner ads by a complete URL ("banner": ".../static/iphone/banners/ID.png").
+// Search ads add their suggestion URL ("/suggest?ad=ID"), placeholder and
+// help page ("/search-help/ID"). The server's --ads keeps only the ads it
+// names in the rotation.
 // The failure mode can make the endpoint fail on purpose.
 class AdRoutes : public RouteSet {
 public:
@@ -43,6 +46,7 @@ private:
     const AdCatalog& m_catalog;
     AdServerStats& m_stats;
     const FailureMode& m_failureMode;
+    const QList<AdCatalog::Ad> m_rotation;
     std::atomic<int> m_served{0};
     std::map<std::string, std::string> m_tiles;   // id -> PNG bytes
     std::map<std::string, std::string> m_banners; // id -> PNG bytes

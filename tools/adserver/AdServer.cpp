@@ -1,6 +1,7 @@
 #include "AdServer.h"
 
 #include "AdNetworkRoutes.h"
+#include "CanvasShellRoutes.h"
 #include "IconRoutes.h"
 #include "StringsTableRoutes.h"
 
@@ -23,10 +24,11 @@ AdServer::AdServer(Options options)
 {
     m_routes.push_back(std::make_unique<IconRoutes>());
     m_routes.push_back(std::make_unique<StringsTableRoutes>());
+    m_routes.push_back(std::make_unique<CanvasShellRoutes>());
     auto adNetwork = std::make_unique<AdNetworkRoutes>(m_options.failMode, m_options.storeHosts);
     m_adNetwork = adNetwork.get();
     if (!m_options.ads.isEmpty())
-        m_adNetwork->serveOnly(m_options.ads);
+        adNetwork->catalog().rotateOnly(m_options.ads);
     m_routes.push_back(std::move(adNetwork));
     configure(*m_server);
 }

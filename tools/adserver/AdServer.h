@@ -39,7 +39,8 @@ public:
         // that are IPv4 addresses other than host are listened on too, at
         // the same port (the loopback defaults all reach this machine).
         StoreHostTable storeHosts = StoreHostTable::fromEnvironment();
-        // The catalog ads served in turn, by id; empty: all of them.
+        // The ads served in turn, by id; empty: the whole catalog. Unknown
+        // ids leave the whole catalog.
         QStringList ads;
     };
 

@@ -1,6 +1,7 @@
 #include "ClickRoutes.h"
 
 #include "AdServerStats.h"
+#include "ContactCard.h"
 #include "RequestAddress.h"
 #include "StoreHostTable.h"
 
@@ -34,14 +35,18 @@ QJsonObject ClickRoutes::responseFor(const AdCatalog::Ad& ad, const httplib::Req
                        .arg(m_storeHosts.affiliateHost())
                        .arg(RequestAddress::port(request))
                        .arg(ad.target, ad.id);
+    } else if (ad.action == QLatin1String("canvas")) {
+        redirect = base + QStringLiteral("/canvas/") + ad.id;
     } else if (ad.target.isEmpty()) {
         redirect = base + QStringLiteral("/landing/") + ad.id;
     } else {
         redirect = ad.target;
     }
     QJsonObject response{{QStringLiteral("redirect_url"), redirect}};
-    if (ad.action == QLatin1String("call"))
-        response[QStringLiteral("acquisition_url")] = base + QStringLiteral("/landing/acquired");
+    if (ad.action == QLatin1String("call") || ad.action == QLatin1String("contact"))
+        response[QStringLiteral("acquisition_url")] = base + QStringLiteral("/acquisition?ad=") + ad.id;
+    if (const QJsonObject card = ContactCard::forAd(ad.id, base); !card.isEmpty())
+        response[QStringLiteral("contact")] = card;
     return response;
 }
 

@@ -54,10 +54,10 @@ int main(int argc, char** argv)
         QStringLiteral("HOSTS"));
     const QCommandLineOption adsOption(
         QStringLiteral("ads"),
-        QStringLiteral("Serve only these catalog ads in turn, comma-separated ids (default: every one)."),
+        QStringLiteral("Serve only these ads, in turn: catalog ids, comma-separated (e.g. boing-studio or "
+                       "drum-lessons,boing-hotline; default every ad)."),
         QStringLiteral("IDS"));
-    parser.addOptions({portOption, hostOption, logOption, stdoutOption, failOption, storeHostsOption});
-    parser.addOption(adsOption);
+    parser.addOptions({portOption, hostOption, logOption, stdoutOption, failOption, storeHostsOption, adsOption});
     parser.process(app);
 
     bool validPort = false;
@@ -87,9 +87,9 @@ int main(int argc, char** argv)
     }
 
     if (parser.isSet(adsOption)) {
-        options.ads = parser.value(adsOption).split(QLatin1Char(','));
-        if (!AdCatalog().keepOnly(options.ads)) {
-            std::fprintf(stderr, "tavo-adserver: --ads names an ad the catalog lacks: %s\n",
+        options.ads = parser.value(adsOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (!AdCatalog().rotateOnly(options.ads)) {
+            std::fprintf(stderr, "tavo-adserver: --ads names no ad or an unknown one: %s\n",
                          qPrintable(parser.value(adsOption)));
             return 2;
         }
