@@ -1,15 +1,20 @@
 #include "AdNetworkRoutes.h"
 #include "AdServer.h"
+#include "RichGallery.h"
 
 #include "ads/AdReports.h"
 #include "ads/TestPublisher.h"
 #include "service/ServiceTest.h"
 #include "service/QtPrinters.h"
 #include "support/EventLoopWait.h"
+#include "platform/core/Log.h"
+#include "tavo/flex/TavoFlexAd.h"
+#include "tavo/flex/TavoFlexAdContainerView.h"
 #include "tavo/service/TavoITunesURLCleaner.h"
 #include "tavo/service/TavoITunesURLCleanerDelegate.h"
 #include "tavo/service/TavoURLDownload.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -101,15 +106,38 @@ TEST_F(AdNetworkTest, EveryAdOfTheRotationLoadsAndEachRefreshShowsTheNext)
         ASSERT_EQ(ad->state(), State::Ready);
         EXPECT_EQ(ad->text(), expected.text);
         EXPECT_EQ(ad->action(), expected.action);
+        EXPECT_NE(ad->text(), previous);
+        previous = ad->text().value_or(QString());
+        if (expected.kind == AdCatalog::Kind::Rich) {
+            EXPECT_TRUE(ad->reply().markup()) << "a rich ad of the gallery";
+            continue;
+        }
         const int medium = expected.kind == AdCatalog::Kind::Banner ? 1 : expected.kind == AdCatalog::Kind::Search ? 2 : 0;
         EXPECT_EQ(ad->medium(), medium);
         EXPECT_FALSE(ad->userImage().isNull());
         EXPECT_FALSE(ad->actionImage().isNull()) << "every ad names an icon the server has";
-        EXPECT_NE(ad->text(), previous);
-        previous = ad->text().value_or(QString());
     }
     EXPECT_EQ(reports->failures, 0);
     EXPECT_EQ(stats().hits(catalog.first().id, "served"), 2);
+}
+
+// Each reply of the rich gallery goes through the component's building:
+// every element of the markup becomes a view, with nothing to complain of.
+TEST_F(AdNetworkTest, EveryRichGalleryAdBuildsEveryElement)
+{
+    const Log::Capture log;
+    for (const QString& name : RichGallery::names()) {
+        SCOPED_TRACE(name.toStdString());
+        setEnvironment("TAVO_AD_SERVER_URL", (baseURL() + "/static/iphone/rich/" + name + ".json").toUtf8());
+        auto ad = loadAd();
+        ASSERT_EQ(ad->state(), State::Ready);
+        ASSERT_TRUE(ad->flexAd() && ad->flexAd()->containerView());
+        const std::optional<QJsonObject> markup = RichGallery::markup(name, baseURL());
+        ASSERT_TRUE(markup);
+        EXPECT_EQ(qsizetype(ad->flexAd()->containerView()->subviews().size()), (*markup)["v"].toArray().size());
+    }
+    EXPECT_THAT(log.messages(), IsEmpty());
+    EXPECT_EQ(reports->failures, 0);
 }
 
 TEST_F(AdNetworkTest, TestAdsCarryTheRequestedAction)
@@ -179,7 +207,8 @@ TEST_F(AdNetworkTest, AWebAdsLandingPageLinksToEveryKindOfPage)
 TEST_F(AdNetworkTest, PixelsAreCounted)
 {
     loadAd();
-    auto banner = loadAd(); // the second: a banner image, whose first drawing fires the pixels
+    loadAd();
+    auto banner = loadAd(); // the third: a banner image, whose first drawing fires the pixels
     ASSERT_EQ(banner->medium(), 1);
     banner->loadAccountingPixel();
     banner->loadAccountingPixel();

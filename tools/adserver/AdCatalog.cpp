@@ -10,6 +10,9 @@ AdCatalog::AdCatalog()
         {QStringLiteral("boing-pro"), Kind::Text, QStringLiteral("Boing Pro: 200 more sounds"), QStringLiteral("app"),
          {}, QStringLiteral("Boing Pro"), QStringLiteral("boing-pro"), QColor(232, 96, 28), QColor(255, 196, 0),
          Glyph::Speaker},
+        {QStringLiteral("rich-beat"), Kind::Rich, QStringLiteral("Drum Kit Live: tap out a beat"),
+         QStringLiteral("url"), {}, QStringLiteral("Drum Kit Live"), {}, QColor(40, 60, 160), QColor(90, 190, 255),
+         Glyph::Drum},
         {QStringLiteral("drum-kit"), Kind::Banner, QStringLiteral("Drum Kit Deluxe: tap out a beat"),
          QStringLiteral("itunes"), {}, QStringLiteral("Drum Kit Deluxe"), QStringLiteral("drum-kit-deluxe"),
          QColor(40, 60, 160), QColor(90, 190, 255), Glyph::Drum},
@@ -45,6 +48,12 @@ AdCatalog::AdCatalog()
         {QStringLiteral("sound-search"), Kind::Search, QStringLiteral("Search 10,000 free sounds"),
          QStringLiteral("url"), {}, QStringLiteral("Sound search"), {}, QColor(60, 110, 200), QColor(150, 200, 255),
          Glyph::Note, QStringLiteral("Find a sound: drum, bell...")},
+        {QStringLiteral("rich-packs"), Kind::Rich, QStringLiteral("Sound packs: swipe for more"),
+         QStringLiteral("url"), {}, QStringLiteral("Sound packs"), {}, QColor(232, 96, 28), QColor(255, 196, 0),
+         Glyph::Speaker},
+        {QStringLiteral("rich-spark"), Kind::Rich, QStringLiteral("Boing Sparkle: sounds that shine"),
+         QStringLiteral("url"), {}, QStringLiteral("Boing Sparkle"), {}, QColor(200, 140, 0), QColor(255, 230, 120),
+         Glyph::Note},
     };
 }
 

@@ -11,7 +11,7 @@
 // board application. Served in turn, so that each refresh shows the next.
 class AdCatalog {
 public:
-    enum class Kind { Text, Banner, Search };
+    enum class Kind { Text, Banner, Search, Rich }; // Rich: a markup of RichGallery
     enum class Glyph { Speaker, Drum, Note, Bubble };
 
     struct Ad {

@@ -6,6 +6,7 @@
 #include "ClickRoutes.h"
 #include "LandingRoutes.h"
 #include "PixelRoutes.h"
+#include "RichGalleryRoutes.h"
 #include "StatsRoutes.h"
 #include "StoreRoutes.h"
 #include "SuggestionRoutes.h"
@@ -23,6 +24,7 @@ AdNetworkRoutes::AdNetworkRoutes(const FailureMode::Mode& failMode, const StoreH
     m_routes.push_back(std::make_unique<StatsRoutes>(m_stats, m_failureMode));
     m_routes.push_back(std::make_unique<ActionRoutes>(m_catalog, m_stats));
     m_routes.push_back(std::make_unique<SuggestionRoutes>(m_catalog));
+    m_routes.push_back(std::make_unique<RichGalleryRoutes>(m_catalog, m_stats));
 }
 
 AdNetworkRoutes::~AdNetworkRoutes() = default;

@@ -5,6 +5,7 @@
 #include "FailureMode.h"
 #include "IconPainter.h"
 #include "RequestAddress.h"
+#include "RichGallery.h"
 
 #include <QJsonDocument>
 #include <QUrl>
@@ -29,7 +30,6 @@ AdRoutes::AdRoutes(const AdCatalog& catalog, AdServerStats& stats, const Failure
     : m_catalog(catalog)
     , m_stats(stats)
     , m_failureMode(failureMode)
-    , m_rotation(catalog.ads())
 {
     QList<AdCatalog::Ad> ads = catalog.ads();
     ads.append(AdCatalog::testAd(QString()));
@@ -74,7 +74,9 @@ QJsonObject AdRoutes::replyFor(const AdCatalog::Ad& ad, const QString& baseURL, 
         reply[QStringLiteral("21")] = ad.placeholder;
         reply[QStringLiteral("22")] = baseURL + QStringLiteral("/search-help/") + ad.id;
     }
-    if (ad.kind == AdCatalog::Kind::Banner)
+    if (ad.kind == AdCatalog::Kind::Rich)
+        reply[QStringLiteral("markup")] = RichGallery::markup(ad.id, baseURL).value_or(QJsonObject());
+    else if (ad.kind == AdCatalog::Kind::Banner)
         reply[QStringLiteral("banner")] = baseURL + QStringLiteral("/static/iphone/banners/%1.png").arg(ad.id);
     else
         reply[QStringLiteral("204")] = QStringLiteral("/static/iphone/ads/%1.png").arg(ad.id);
@@ -105,7 +107,7 @@ void AdRoutes::serveAd(const httplib::Request& request, httplib::Response& respo
     const int serial = ++m_served;
     const bool test = request.get_param_value("m") == "test";
     const AdCatalog::Ad ad = test ? AdCatalog::testAd(QString::fromStdString(request.get_param_value("test_action")))
-                                  : m_rotation.at((serial - 1) % m_rotation.size());
+                                  : m_catalog.ads().at((serial - 1) % m_catalog.ads().size());
     m_stats.count(ad.id, QStringLiteral("served"));
     QJsonObject reply = replyFor(ad, RequestAddress::baseURL(request), serial);
     if (mode.kind == FailureMode::Kind::Incomplete)

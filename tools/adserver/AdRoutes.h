@@ -25,7 +25,8 @@ struct Response;
 // ("/pixel/cpm?...", "/pixel/track?..."), all on the address the request
 // was sent to. Text ads name their picture by its path ("204":
 // "/static/iphone/ads/ID.png", on the component's static-content host),
-// banner ads by a complete URL ("banner": ".../static/iphone/banners/ID.png").
+// banner ads by a complete URL ("banner": ".../static/iphone/banners/ID.png"),
+// rich ads carry their markup ("markup", RichGallery).
 // Search ads add their suggestion URL ("/suggest?ad=ID"), placeholder and
 // help page ("/search-help/ID"). The server's --ads keeps only the ads it
 // names in the rotation.
@@ -46,7 +47,6 @@ private:
     const AdCatalog& m_catalog;
     AdServerStats& m_stats;
     const FailureMode& m_failureMode;
-    const QList<AdCatalog::Ad> m_rotation;
     std::atomic<int> m_served{0};
     std::map<std::string, std::string> m_tiles;   // id -> PNG bytes
     std::map<std::string, std::string> m_banners; // id -> PNG bytes
