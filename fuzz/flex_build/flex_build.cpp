@@ -96,7 +96,10 @@ extern "C" const char* __lsan_default_suppressions()
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    // Never destroyed: torn down among the exit handlers, after the
+    // thread-local data its platform plugin leaves, it crashed.
+    static QApplication* app = new QApplication(*argc, *argv);
+    (void)app;
     // Skipped elements and unknown key paths are noted in the log; the
     // fuzzer finds many.
     QLoggingCategory::setFilterRules(QStringLiteral("tavo.flex=false"));
