@@ -68,14 +68,16 @@ TEST_F(HostileServerTest, EveryCaseEndsInBoundsAndTheNextValidAdShows)
                         hostile.group.toUtf8().constData(), hostile.name.toUtf8().constData(),
                         static_cast<long long>(outcome.memoryOverIdleKiB), static_cast<long long>(outcome.retainedKiB),
                         outcome.realSeconds, outcome.manualSeconds);
-        if (std::getenv("HOSTILE_VERBOSE"))
+        if (std::getenv("HOSTILE_VERBOSE")) {
             for (const std::string& path : requestedPaths())
                 std::printf("  %s\n", path.c_str());
+        }
         EXPECT_TRUE(outcome.ended) << "real " << outcome.realSeconds << " s, manual " << outcome.manualSeconds << " s";
         // The address sanitizer keeps freed memory in quarantine: sizes
         // mean nothing there.
-        if (!underAddressSanitizer)
+        if (!underAddressSanitizer) {
             EXPECT_LE(outcome.memoryOverIdleKiB, memoryLimitKiB);
+        }
         EXPECT_THAT(outcome.strayFiles, IsEmpty());
         EXPECT_EQ(outcome.opened, hostile.opens);
         EXPECT_TRUE(outcome.recovered);
