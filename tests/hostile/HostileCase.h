@@ -17,7 +17,8 @@
 struct HostileCase {
     QString group;
     QString name;
-    // "ad", "click", "image" or "icon": which request gets the answer.
+    // "ad", "click", "image", "icon" or "strings": which request gets the
+    // answer.
     QString endpoint;
     HttpFixtureServer::Reply reply;
     // Extra routes the case needs (a redirect loop's other hops).
@@ -31,7 +32,7 @@ struct HostileCase {
 // and blank ones are skipped) with "group", "name", "endpoint" and either a
 // "body" (with "status" and "headers") or a "generator":
 //   prefixes-of:NAME   one case for every proper prefix of a valid answer
-//                      (NAME: text-ad, click-reply, png)
+//                      (NAME: text-ad, click-reply, png, strings)
 //   oversized:MIB      a JSON string of that many MiB
 //   gzip-bomb:MIB      that many MiB of zeros, gzip-encoded
 //   png-bomb:W:H       a small PNG whose header declares W x H pixels

@@ -1,5 +1,7 @@
 #include "HostileTest.h"
 
+#include "service/QtPrinters.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -26,6 +28,7 @@ struct GroupTally {
     int ended = 0;
     int memory = 0;
     int files = 0;
+    int loopback = 0;
     int opens = 0;
     int recovered = 0;
     qint64 worstMemoryKiB = 0;
@@ -38,6 +41,7 @@ struct GroupTally {
         ended += outcome.ended ? 1 : 0;
         memory += outcome.memoryOverIdleKiB <= memoryLimitKiB ? 1 : 0;
         files += outcome.filesInOwnFolders ? 1 : 0;
+        loopback += outcome.stayedOnLoopback ? 1 : 0;
         opens += outcome.opensAsExpected ? 1 : 0;
         recovered += outcome.recovered ? 1 : 0;
         worstMemoryKiB = std::max(worstMemoryKiB, outcome.memoryOverIdleKiB);
@@ -79,6 +83,7 @@ TEST_F(HostileServerTest, EveryCaseEndsInBoundsAndTheNextValidAdShows)
             EXPECT_LE(outcome.memoryOverIdleKiB, memoryLimitKiB);
         }
         EXPECT_THAT(outcome.strayFiles, IsEmpty());
+        EXPECT_THAT(outcome.offLoopback, IsEmpty());
         EXPECT_EQ(outcome.opened, hostile.opens);
         EXPECT_TRUE(outcome.recovered);
         if (!groups.count(hostile.group))
@@ -86,12 +91,12 @@ TEST_F(HostileServerTest, EveryCaseEndsInBoundsAndTheNextValidAdShows)
         groups[hostile.group].add(outcome, memoryLimitKiB);
     }
 
-    std::printf("%-16s %6s %6s %6s %6s %6s %6s %10s %9s %9s\n", "group", "cases", "ended", "memory", "files",
-                "opens", "recov", "worst MiB", "manual s", "real s");
+    std::printf("%-16s %6s %6s %6s %6s %6s %6s %6s %10s %9s %9s\n", "group", "cases", "ended", "memory", "files",
+                "lo", "opens", "recov", "worst MiB", "manual s", "real s");
     for (const QString& group : order) {
         const GroupTally& tally = groups[group];
-        std::printf("%-16s %6d %6d %6d %6d %6d %6d %10.1f %9.1f %9.2f\n", group.toUtf8().constData(), tally.cases,
-                    tally.ended, tally.memory, tally.files, tally.opens, tally.recovered,
+        std::printf("%-16s %6d %6d %6d %6d %6d %6d %6d %10.1f %9.1f %9.2f\n", group.toUtf8().constData(), tally.cases,
+                    tally.ended, tally.memory, tally.files, tally.loopback, tally.opens, tally.recovered,
                     static_cast<double>(tally.worstMemoryKiB) / 1024, tally.worstManualSeconds, tally.worstRealSeconds);
     }
 }

@@ -35,9 +35,10 @@ TEST_F(HostileSoakTest, CyclesOfHostileAndValidAnswersEndAndRecoverWithFlatMemor
     int failures = 0;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         const HostileCase& hostile = table[static_cast<std::size_t>(cycle) % table.size()];
+        server.forgetRequests(); // the fixture's record is not the program's memory
         for (const HostileCase* played : {&hostile, &click}) {
             const Outcome outcome = play(*played);
-            if (!outcome.ended || !outcome.recovered || !outcome.filesInOwnFolders
+            if (!outcome.ended || !outcome.recovered || !outcome.filesInOwnFolders || !outcome.stayedOnLoopback
                 || outcome.opened != played->opens) {
                 ADD_FAILURE() << "cycle " << cycle << ": " << played->group.toStdString() << ": "
                               << played->name.toStdString();

@@ -5,10 +5,16 @@
 #include "support/EventLoopWait.h"
 #include "tavo/ads/TavoViewInternal.h"
 #include "tavo/banner/TavoSingleAdView.h"
+#include "tavo/service/TavoConfiguration.h"
+#include "tavo/service/TavoLocalizer.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QFileInfo>
 
 #include <malloc.h>
 
@@ -34,12 +40,18 @@ std::string pathOf(const QString& endpoint)
         return "/img/ad.png";
     if (endpoint == QLatin1String("icon"))
         return "/static/iphone/img/url.png";
+    if (endpoint == QLatin1String("strings"))
+        return (TavoConfiguration::stringsTablesPath + QStringLiteral("en.strings")).toStdString();
     throw std::runtime_error("unknown endpoint " + endpoint.toStdString());
 }
 
 } // namespace
 
-HostileTest::HostileTest() = default;
+HostileTest::HostileTest()
+{
+    // The privacy ledger names every request the component sends.
+    setEnvironment("TAVO_LEDGER", m_ledgerDirectory.filePath(QStringLiteral("ledger.jsonl")).toUtf8());
+}
 
 HostileTest::~HostileTest()
 {
@@ -65,6 +77,8 @@ std::vector<HostileCase> HostileTest::cases() const
                                     return textReply(QString::fromLatin1(validText));
                                 if (name == QLatin1String("click-reply"))
                                     return R"({"redirect_url":"http://example.test/page"})";
+                                if (name == QLatin1String("strings"))
+                                    return "/* Labels */\n\"Ads by Tavo\" = \"Ads by Tavo\";\n\"Cancel\" = \"Cancel\";\n";
                                 if (name == QLatin1String("png"))
                                     return png(38, 38, Qt::blue);
                                 throw std::runtime_error("unknown valid answer " + name.toStdString());
@@ -111,7 +125,15 @@ HostileTest::Outcome HostileTest::play(const HostileCase& hostile)
     resetPeakMemory();
     QElapsedTimer real;
     real.start();
+    const bool strings = hostile.endpoint == QLatin1String("strings");
+    const int stringsRequests = requestCount(pathOf(QStringLiteral("strings")));
+    if (strings)
+        forgetStringsTable();
     outcome.ended = hostile.endpoint == QLatin1String("click") ? clickCycle(hostile, outcome) : freshAdCycle(outcome);
+    if (strings) {
+        outcome.ended = outcome.ended && requestCount(pathOf(QStringLiteral("strings"))) > stringsRequests;
+        readStringsTable();
+    }
     outcome.realSeconds = static_cast<double>(real.elapsed()) / 1000;
     // The fixture server lives in this process and holds one copy of the
     // body while it sends it: that is not the component's.
@@ -129,7 +151,30 @@ HostileTest::Outcome HostileTest::play(const HostileCase& hostile)
     outcome.retainedKiB = trimmedResidentKiB() - idleKiB;
     outcome.strayFiles = strayFiles();
     outcome.filesInOwnFolders = outcome.strayFiles.isEmpty();
+    outcome.offLoopback = requestsOffLoopback();
+    outcome.stayedOnLoopback = outcome.offLoopback.isEmpty();
     return outcome;
+}
+
+void HostileTest::forgetStringsTable()
+{
+    setLanguages(QStringList {QStringLiteral("en")});
+    QFile::remove(TavoLocalizer::sharedLocalizer().stringsPathForLanguage(QStringLiteral("en")));
+    TavoLocalizer::resetForTesting();
+}
+
+void HostileTest::readStringsTable()
+{
+    // The table arrives beside the ad; a failed transfer leaves no file.
+    TavoLocalizer& localizer = TavoLocalizer::sharedLocalizer();
+    const QString path = localizer.stringsPathForLanguage(QStringLiteral("en"));
+    EventLoopWait::until([&] { return QFileInfo::exists(path); }, 2000);
+    localizer.loadStrings();
+    for (const char* key : {"Ads by Tavo", "Cancel", "Whoops"})
+        localizer.localizedStringForKey(QString::fromLatin1(key));
+    // The next cases use no table, as the fixture does.
+    TavoLocalizer::resetForTesting();
+    writeFile(path, QByteArray());
 }
 
 bool HostileTest::freshAdCycle(Outcome& outcome)
@@ -188,6 +233,24 @@ QStringList HostileTest::strayFiles() const
             stray.append(file);
     }
     return stray;
+}
+
+QStringList HostileTest::requestsOffLoopback()
+{
+    QFile ledger(m_ledgerDirectory.filePath(QStringLiteral("ledger.jsonl")));
+    QStringList hosts;
+    if (!ledger.open(QIODevice::ReadOnly) || !ledger.seek(m_ledgerRead))
+        return hosts;
+    const QByteArray lines = ledger.readAll();
+    m_ledgerRead += lines.size();
+    for (const QByteArray& line : lines.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QString host = QJsonDocument::fromJson(line).object().value(QLatin1String("host")).toString();
+        if (!QHostAddress(host).isLoopback())
+            hosts.append(host.isEmpty() ? QString::fromUtf8(line) : host);
+    }
+    return hosts;
 }
 
 namespace {

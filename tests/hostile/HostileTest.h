@@ -9,6 +9,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -29,10 +30,12 @@ public:
         qint64 memoryOverIdleKiB = 0;
         qint64 retainedKiB = 0;
         bool filesInOwnFolders = true;
+        bool stayedOnLoopback = true; // every request went to a loopback host
         bool opensAsExpected = true;
         bool recovered = false;
         QStringList strayFiles;
         QStringList opened;
+        QStringList offLoopback;
     };
 
 protected:
@@ -69,7 +72,17 @@ private:
     bool settle(const std::function<bool()>& done, Outcome& outcome);
     bool clickCycle(const HostileCase& hostile, Outcome& outcome);
     QStringList strayFiles() const;
+    // A strings-table case: the cached table goes, so that the next ad
+    // fetches it; afterwards the fetched one is read and replaced by none.
+    void forgetStringsTable();
+    void readStringsTable();
     void route(const QString& endpoint, const HttpFixtureServer::Reply& reply);
 
+    // Hosts of the requests written to the ledger since the last call that
+    // are not loopback addresses.
+    QStringList requestsOffLoopback();
+
     QSet<QString> m_documentsAtStart;
+    QTemporaryDir m_ledgerDirectory;
+    qint64 m_ledgerRead = 0;
 };
