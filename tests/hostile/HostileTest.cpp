@@ -129,7 +129,7 @@ HostileTest::Outcome HostileTest::play(const HostileCase& hostile)
     const int stringsRequests = requestCount(pathOf(QStringLiteral("strings")));
     if (strings)
         forgetStringsTable();
-    outcome.ended = hostile.endpoint == QLatin1String("click") ? clickCycle(hostile, outcome) : freshAdCycle(outcome);
+    outcome.ended = hostile.endpoint == QLatin1String("click") ? clickCycle(outcome) : freshAdCycle(outcome);
     if (strings) {
         outcome.ended = outcome.ended && requestCount(pathOf(QStringLiteral("strings"))) > stringsRequests;
         readStringsTable();
@@ -192,7 +192,7 @@ bool HostileTest::freshAdCycle(Outcome& outcome)
     return ended;
 }
 
-bool HostileTest::clickCycle(const HostileCase&, Outcome& outcome)
+bool HostileTest::clickCycle(Outcome& outcome)
 {
     TavoSingleAdView* banner = controller().bannerOnScreen();
     if (!banner || !banner->ad())

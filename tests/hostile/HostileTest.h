@@ -70,7 +70,8 @@ private:
     // Runs until done(), stepping the manual clock when real waiting does
     // not get there; false after 5 manual seconds.
     bool settle(const std::function<bool()>& done, Outcome& outcome);
-    bool clickCycle(const HostileCase& hostile, Outcome& outcome);
+    // A click on the banner shown; whether its report ended.
+    bool clickCycle(Outcome& outcome);
     QStringList strayFiles() const;
     // A strings-table case: the cached table goes, so that the next ad
     // fetches it; afterwards the fetched one is read and replaced by none.
