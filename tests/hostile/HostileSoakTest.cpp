@@ -41,7 +41,10 @@ TEST_F(HostileSoakTest, CyclesOfHostileAndValidAnswersEndAndRecoverWithFlatMemor
             if (!outcome.ended || !outcome.recovered || !outcome.filesInOwnFolders || !outcome.stayedOnLoopback
                 || outcome.opened != played->opens) {
                 ADD_FAILURE() << "cycle " << cycle << ": " << played->group.toStdString() << ": "
-                              << played->name.toStdString();
+                              << played->name.toStdString() << ": ended " << outcome.ended << ", recovered "
+                              << outcome.recovered << ", stray files " << outcome.strayFiles.size()
+                              << ", off loopback " << outcome.offLoopback.size() << ", opened "
+                              << outcome.opened.join(u' ').toStdString();
                 if (++failures > 10)
                     return;
             }

@@ -131,7 +131,11 @@ HostileTest::Outcome HostileTest::play(const HostileCase& hostile)
         forgetStringsTable();
     outcome.ended = hostile.endpoint == QLatin1String("click") ? clickCycle(outcome) : freshAdCycle(outcome);
     if (strings) {
-        outcome.ended = outcome.ended && requestCount(pathOf(QStringLiteral("strings"))) > stringsRequests;
+        // The table's request runs beside the ad's and may reach the server
+        // after the ad has ended.
+        outcome.ended = outcome.ended && EventLoopWait::until([&] {
+            return requestCount(pathOf(QStringLiteral("strings"))) > stringsRequests;
+        }, realWaitMs);
         readStringsTable();
     }
     outcome.realSeconds = static_cast<double>(real.elapsed()) / 1000;
