@@ -171,7 +171,21 @@ void TavoURLDownload::connectionDidReceiveResponse()
         // signal; aborting it as well would end it twice.
         dropConnection(Abort::No);
         fail(errorHTTPStatus);
+        return;
     }
+    if (declaresBodyBeyondLimit())
+        fail(errorConnectionFailed);
+}
+
+// An uncompressed body whose declared length is over the cap fails before
+// any of it is read. A compressed one is measured as it is decoded.
+bool TavoURLDownload::declaresBodyBeyondLimit() const
+{
+    if (m_reply->hasRawHeader("Content-Encoding"))
+        return false;
+    bool known = false;
+    const qlonglong declared = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    return known && declared > m_bodySizeLimit;
 }
 
 void TavoURLDownload::connectionDidReceiveData()

@@ -110,6 +110,7 @@ private:
     void startConnection(const QUrl& url, const std::optional<QByteArray>& postBody);
     void connectionDidReceiveResponse();
     void connectionDidReceiveData();
+    bool declaresBodyBeyondLimit() const;
     void connectionDidFinish();
     void connectionDidTimeOut();
 
