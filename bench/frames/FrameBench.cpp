@@ -1,6 +1,7 @@
 // The CPU time of each paint of the sound board with its banner, headless,
 // on a manual clock advanced one 60 Hz frame at a time, during the flip
-// that brings in the minute's new banner. The same areas are then painted
+// that brings in the minute's new banner, then during the pulse and the
+// spinner of a tap on that banner. The same areas are then painted
 // by a bare Qt scene (a background and a line of text), and the medians and
 // their ratio are printed. The banners come from the reference ad server,
 // run in-process on a free loopback port.
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QTemporaryDir>
 
@@ -125,6 +127,17 @@ std::vector<Paint> playFrames(ManualClock& clock, TimedScreen& screen, const std
     return std::move(screen.paints);
 }
 
+// A press and a release on the banner, as a mouse sends them.
+void tapBanner(QGraphicsView& screen)
+{
+    const QPointF point(160, 458);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent event(type, point, screen.viewport()->mapToGlobal(point), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(screen.viewport(), &event);
+    }
+}
+
 // The same regions painted by a bare scene: a background and some text.
 std::vector<double> bareCosts(const std::vector<Paint>& paints)
 {
@@ -202,6 +215,10 @@ int main(int argc, char** argv)
                 clock.advance(60 - clock.now()); // the minute's refresh
                 if (pumpUntil([&] { return flipShowing(scene); }, 10)) {
                     report("flip", playFrames(clock, screen, [&] { return flipShowing(scene); }, 180));
+                    playFrames(clock, screen, [] { return true; }, 30);
+                    tapBanner(screen);
+                    report("pulse", playFrames(clock, screen, [] { return true; }, 18));
+                    report("spinner", playFrames(clock, screen, [] { return true; }, 30));
                     status = 0;
                 }
             }
