@@ -96,7 +96,11 @@ extern "C" const char* __lsan_default_suppressions()
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    // Never destroyed: torn down by the exit handlers, after the thread's
+    // storage is gone, the application crashes in Qt's context clean-up
+    // once a drawn input has made one. Kept reachable, it is no leak.
+    static QApplication* app = new QApplication(*argc, *argv);
+    (void)app;
     // Skipped elements and unknown key paths are noted in the log; the
     // fuzzer finds many.
     QLoggingCategory::setFilterRules(QStringLiteral("tavo.flex=false"));

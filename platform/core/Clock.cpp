@@ -19,11 +19,16 @@ Clock::~Clock()
     // Cut the handles off before the tasks go: a task's callable may own an
     // object whose handle cancels as it is destroyed.
     m_link.reset();
+    // The subclass is gone: a callable that schedules as it is destroyed (an
+    // animation's end report) must not reach arm().
+    m_closed = true;
     std::unordered_map<TaskId, Task> tasks = std::move(m_tasks);
 }
 
 ClockTask Clock::schedule(double delay, Task task)
 {
+    if (m_closed)
+        return {}; // the task is dropped unrun
     const TaskId id = m_nextId++;
     m_tasks.emplace(id, std::move(task));
     arm(id, sanitizedDelay(delay));

@@ -29,6 +29,7 @@ public:
     // Runs task once on the main thread after delay seconds (at the earliest
     // on a later turn of the run loop). A negative or NaN delay counts as 0.
     // The handle owns the task: dropping it cancels the task (see ClockTask).
+    // While the clock is being destroyed a task is dropped unrun.
     [[nodiscard]] ClockTask schedule(double delay, Task task);
     // How many tasks wait to run.
     std::size_t pendingCount() const { return m_tasks.size(); }
@@ -59,6 +60,7 @@ private:
 
     std::unordered_map<TaskId, Task> m_tasks;
     TaskId m_nextId = 1;
+    bool m_closed = false; // being destroyed
     // The handles' way back to this clock; it expires when the clock goes.
     std::shared_ptr<Clock*> m_link;
 };

@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+#include <unistd.h>
+
 const QString WebView::errorDomain = QStringLiteral("WebViewErrorDomain");
 
 namespace {
@@ -72,6 +74,15 @@ bool isHttpStatus(QWebEngineLoadingInfo::ErrorDomain domain)
 {
     return domain == QWebEngineLoadingInfo::HttpErrorDomain || domain == QWebEngineLoadingInfo::HttpStatusCodeDomain;
 }
+}
+
+bool WebView::engineCanStart()
+{
+    if (geteuid() != 0)
+        return true;
+    if (qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX") == QLatin1String("1"))
+        return true;
+    return qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(QLatin1Char(' ')).contains(QLatin1String("--no-sandbox"));
 }
 
 WebView::WebView(const QRectF& frame)

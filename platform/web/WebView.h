@@ -64,6 +64,12 @@ public:
     explicit WebView(const QRectF& frame = {});
     ~WebView() override;
 
+    // Whether the web engine can start in this process. As root it needs
+    // its sandbox off (QTWEBENGINE_DISABLE_SANDBOX=1, or --no-sandbox in
+    // QTWEBENGINE_CHROMIUM_FLAGS); otherwise it ends the whole process as
+    // it starts, so callers check this before the first WebView.
+    static bool engineCanStart();
+
     // Not owned.
     WebViewDelegate* delegate() const { return m_delegate; }
     void setDelegate(WebViewDelegate* delegate) { m_delegate = delegate; }

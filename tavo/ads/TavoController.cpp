@@ -7,6 +7,7 @@
 #include "platform/view/Application.h"
 #include "platform/core/RunLoop.h"
 #include "tavo/banner/TavoSingleAdView.h"
+#include "tavo/landing/TavoBrowserController.h"
 #include "tavo/landing/TavoCanvasController.h"
 #include "tavo/contact/TavoClickToCallAlert.h"
 #include "tavo/contact/TavoClickToContactsAlert.h"
@@ -328,8 +329,10 @@ void TavoController::launchWebClick(const std::optional<QUrl>& url)
 
 void TavoController::displayEmbeddedBrowserWithURL(const std::optional<QUrl>& url)
 {
-    qCInfo(lcTavoLanding).noquote() << QStringLiteral("The embedded browser is not available yet; the page is handed to the system.");
-    openURL(url);
+    if (!m_view)
+        return;
+    m_browserController = std::make_shared<TavoBrowserController>();
+    m_browserController->presentBrowserFromView(*m_view, url, m_delegate);
 }
 
 void TavoController::displayCanvasWithURL(const std::optional<QUrl>& url, TavoAd& ad)

@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+class TavoBrowserController;
 class TavoCanvasController;
 class TavoDelegate;
 class TavoITunesURLCleaner;
@@ -97,10 +98,11 @@ public:
     void click(TavoSingleAdView& view, const JSONValue& data) override;
     void restoreAdAfterClickAnimationIfPossibleForAd(TavoAd& ad);
 
-    // Landing pages. Until the component has pages of its own, the address
-    // is handed to the system with one log line.
+    // Landing pages. A web click opens the embedded browser, which replaces
+    // the last one opened.
     void launchWebClick(const std::optional<QUrl>& url);
     void displayEmbeddedBrowserWithURL(const std::optional<QUrl>& url);
+    const std::shared_ptr<TavoBrowserController>& browserController() const { return m_browserController; }
     // A canvas page for url with the ad's text as its title; replaces the
     // last one. Without a URL nothing opens.
     void displayCanvasWithURL(const std::optional<QUrl>& url, TavoAd& ad);
@@ -144,6 +146,7 @@ private:
     // Ads whose click report is still out, once for each report.
     std::multiset<std::shared_ptr<TavoAd>> m_adsReportingClicks;
     std::set<std::shared_ptr<TavoITunesURLCleaner>> m_cleaners;
+    std::shared_ptr<TavoBrowserController> m_browserController;
     std::shared_ptr<TavoCanvasController> m_canvasController;
     bool m_startingFirstAd = false;
     std::shared_ptr<TavoSearchViewController> m_searchController;

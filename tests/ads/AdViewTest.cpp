@@ -72,3 +72,9 @@ bool AdViewTest::waitFor(const std::function<bool()>& done)
 {
     return EventLoopWait::until(done);
 }
+
+void AdViewTest::waitForDownloadsOf(const std::shared_ptr<TavoAd>& ad)
+{
+    if (ad)
+        (void)waitFor([&] { return ad->pixelDownloadCount() == 0 && ad->activeDownloadCount() == 0; });
+}

@@ -32,4 +32,8 @@ protected:
     int requestCount(const std::string& path) const;
 
     static bool waitFor(const std::function<bool()>& done);
+    // Lets the ad's pixels, image downloads and click reports end: each holds
+    // the ad while it runs, so one still out when the test program exits is
+    // reported as a leak.
+    static void waitForDownloadsOf(const std::shared_ptr<TavoAd>& ad);
 };

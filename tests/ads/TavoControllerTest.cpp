@@ -267,7 +267,6 @@ TEST_F(TavoControllerTest, ClicksReportThenFollowTheActionAndTheAnswer)
 {
     server.redirect("/affiliate", "/store-page");
     server.route("/store-page", {200, "store"});
-    const QString browserLine = "The embedded browser is not available yet; the page is handed to the system.";
     const QString canvasLine = "No canvas URL in click response.";
     struct Row {
         int line;
@@ -282,8 +281,7 @@ TEST_F(TavoControllerTest, ClicksReportThenFollowTheActionAndTheAnswer)
         {__LINE__, "itunes", server.url("/affiliate"), "http://127.0.0.2/affiliate", {}},
         // a store link wins over the web action
         {__LINE__, "url", "http://127.0.0.4/app/drums", "http://127.0.0.2/app/drums", {}},
-        {__LINE__, "url", "http://example.test/page", "http://example.test/page", browserLine},
-        {__LINE__, "url", std::nullopt, std::nullopt, browserLine},
+        // (a web page opens the embedded browser: the landing tests)
         // a canvas opens in the canvas page (landing tests); without a URL nothing opens
         {__LINE__, "canvas", std::nullopt, std::nullopt, canvasLine},
         // this desktop's system version is past 2: the number is called at once

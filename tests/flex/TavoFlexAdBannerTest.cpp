@@ -31,6 +31,8 @@ protected:
     }
     ~TavoFlexAdBannerTest() override
     {
+        if (view)
+            waitForDownloadsOf(controller()->currentlyDisplayedAd());
         std::unique_ptr<View> gone = window.subviews().empty() ? nullptr : window.subviews().front()->removeFromSuperview();
         adView.reset();
     }

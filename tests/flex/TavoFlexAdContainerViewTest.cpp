@@ -59,6 +59,7 @@ protected:
     }
     ~TavoFlexAdContainerViewTest() override
     {
+        waitForDownloadsOf(ad);
         while (!window.subviews().empty())
             std::unique_ptr<View> gone = window.subviews().front()->removeFromSuperview();
     }

@@ -164,10 +164,12 @@ TEST_F(TavoFlexAdElementDrawingTest, AOneLineLabelShrinksItsFontToFitTheWidthDow
         const Font drawn = label.fontForDrawing();
         EXPECT_EQ(drawn.pointSize() < 17, row.shrinks);
         EXPECT_GE(drawn.pointSize(), std::max(row.minimum, 1.0)) << "never below one point";
-        if (row.shrinks && !row.atMinimum)
+        if (row.shrinks && !row.atMinimum) {
             EXPECT_LE(StringDrawing::sizeWithFont(label.text(), drawn).width(), 120);
-        if (row.atMinimum)
+        }
+        if (row.atMinimum) {
             EXPECT_EQ(drawn.pointSize(), std::max(row.minimum, 1.0));
+        }
     }
 }
 

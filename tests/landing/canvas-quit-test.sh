@@ -27,6 +27,12 @@ done
 export TAVO_AD_SERVER_URL="http://127.0.0.1:$port/ad_source.php" TAVO_STATIC_URL="http://127.0.0.1:$port"
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --no-sandbox"
+# Under the sanitizers: the engine's Chromium, built without them, frees some
+# objects through a pointer of another size, and it and fontconfig keep
+# caches until exit. Neither is this project's code.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}new_delete_type_mismatch=0"
+printf 'leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # quit_with SECONDS: one run that taps the banner at 2 s and quits at SECONDS.
 quit_with() {

@@ -101,3 +101,26 @@ TEST(ClockTaskLifetimeTest, TimersOutlivingTheirClockCanBeInvalidated)
     EXPECT_FALSE(kept->isValid());
     EXPECT_EQ(fired, 1);
 }
+
+// A task may own an object that schedules as it goes (an animation that
+// reports its end when dropped). Going with its clock, it is dropped unrun
+// instead of reaching a clock that is half destroyed.
+TEST(ClockTaskLifetimeTest, ATaskSchedulingAsItGoesWithItsClockIsDropped)
+{
+    struct SchedulesWhenDropped {
+        Clock* clock;
+        std::shared_ptr<int> ranLater;
+        ~SchedulesWhenDropped()
+        {
+            ClockTask later = clock->schedule(0, [ran = ranLater] { ++*ran; });
+        }
+    };
+    auto ranLater = std::make_shared<int>(0);
+    {
+        ManualClock clock;
+        std::shared_ptr<SchedulesWhenDropped> owner(new SchedulesWhenDropped{&clock, ranLater});
+        ClockTask pending = clock.schedule(1, [owner] {});
+        pending.detach();
+    }
+    EXPECT_EQ(*ranLater, 0);
+}

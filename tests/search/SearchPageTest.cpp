@@ -62,6 +62,8 @@ protected:
     }
     ~SearchPageTest() override
     {
+        if (auto* shown = window.subviews().empty() ? nullptr : dynamic_cast<TavoViewInternal*>(window.subviews().front()))
+            waitForDownloadsOf(shown->controller()->currentlyDisplayedAd());
         std::unique_ptr<View> gone = window.subviews().empty() ? nullptr : window.subviews().front()->removeFromSuperview();
         gone.reset();
         RunLoop::drainPosted();

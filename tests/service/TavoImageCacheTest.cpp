@@ -173,7 +173,7 @@ TEST_F(TavoImageCacheTest, BrowserIconsAreOutOfReachOfAdIconNames)
     cache().storeImage(image(qRgb(3, 3, 3)), "forward");
     EXPECT_FALSE(cache().browserIconIsInCache("forward"));
     EXPECT_EQ(cache().fetchBrowserIcon("forward"), std::nullopt);
-    for (const QString& name : {"../browser_icons/back", "%2E%2E/browser_icons/back", "/../../browser_icons/back"}) {
+    for (const QString name : {"../browser_icons/back", "%2E%2E/browser_icons/back", "/../../browser_icons/back"}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_FALSE(cache().imageIsInCache(name));
         cache().storeImage(image(qRgb(4, 4, 4)), name);

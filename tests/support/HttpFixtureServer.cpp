@@ -69,6 +69,12 @@ void HttpFixtureServer::redirect(const std::string& from, const std::string& to,
     route(from, Reply(status, "moved").withHeader("Location", to));
 }
 
+void HttpFixtureServer::forgetRequests()
+{
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
 std::vector<HttpFixtureServer::Request> HttpFixtureServer::requests() const
 {
     std::lock_guard lock(m_mutex);

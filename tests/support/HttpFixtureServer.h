@@ -102,6 +102,8 @@ public:
 
     std::vector<Request> requests() const;
     std::size_t requestCount() const;
+    // Drops the record of requests so far (a long run keeps it small).
+    void forgetRequests();
     // Lets held requests answer; from then on nothing is held.
     void release();
 
