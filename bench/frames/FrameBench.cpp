@@ -1,7 +1,8 @@
 // The CPU time of each paint of the sound board with its banner, headless,
 // on a manual clock advanced one 60 Hz frame at a time, during the flip
 // that brings in the minute's new banner, then during the pulse and the
-// spinner of a tap on that banner. The same areas are then painted
+// spinner of a tap on that banner (when the click opens the in-app browser
+// within that half second, its page's frames count with the spinner's). The same areas are then painted
 // by a bare Qt scene (a background and a line of text), and the medians and
 // their ratio are printed. The banners come from the reference ad server,
 // run in-process on a free loopback port.
