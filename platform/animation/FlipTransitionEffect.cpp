@@ -66,13 +66,15 @@ double FlipTransitionEffect::faceAngle(const LayerState::Flip& flip, bool* shows
 
 QRectF FlipTransitionEffect::boundingRectFor(const QRectF& sourceRect) const
 {
-    // The near edge grows by at most d / (d - w/2).
+    // The near edge grows by at most d / (d - w/2). Qt asks in the item's
+    // coordinates and, for a changed child, in the view's: the rect given is
+    // grown in its own coordinates, never joined with the item's bounds,
+    // which would stretch a banner's dirty area to the top of the screen.
     const double distance = viewerDistance(m_rect);
     const double growth = distance / (distance - m_rect.width() / 2) - 1;
-    const QRectF area = sourceRect.united(m_rect);
-    const double dx = area.width() * growth / 2 + 2;
-    const double dy = area.height() * growth / 2 + 2;
-    return area.adjusted(-dx, -dy, dx, dy);
+    const double dx = sourceRect.width() * growth / 2 + 2;
+    const double dy = sourceRect.height() * growth / 2 + 2;
+    return sourceRect.adjusted(-dx, -dy, dx, dy);
 }
 
 void FlipTransitionEffect::draw(QPainter* painter)

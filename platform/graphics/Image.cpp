@@ -5,7 +5,10 @@
 #include "platform/core/Bundle.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 
@@ -54,6 +57,30 @@ Image decode(const QByteArray& data, Image::Error* error)
         *error = Image::Error::None;
     return Image(std::move(image));
 }
+
+// A bundle image decoded once for the process: many views draw the same
+// tiles and icons. An entry is used again while the file keeps its size
+// and modification time, so a replaced resource is read anew.
+struct NamedImage {
+    qint64 size = 0;
+    QDateTime modified;
+    Image image;
+};
+
+Image cachedImageAt(const QString& path)
+{
+    static QHash<QString, NamedImage> decoded;
+    const QFileInfo file(path);
+    const auto known = decoded.constFind(path);
+    if (known != decoded.constEnd() && known->size == file.size() && known->modified == file.lastModified())
+        return known->image;
+    Image image = Image::imageWithContentsOfFile(path);
+    if (image.isNull())
+        decoded.remove(path);
+    else
+        decoded.insert(path, {file.size(), file.lastModified(), image});
+    return image;
+}
 }
 
 Image::Image(QImage image)
@@ -81,7 +108,7 @@ Image Image::imageNamed(const QString& name)
 {
     const QString base = name.endsWith(QLatin1String(".png")) ? name.chopped(4) : name;
     const std::optional<QString> path = Bundle::main().pathForResource(base, QStringLiteral("png"));
-    return path ? imageWithContentsOfFile(*path) : Image();
+    return path ? cachedImageAt(*path) : Image();
 }
 
 QByteArray Image::pngRepresentation() const

@@ -2,18 +2,24 @@
 
 #include "Font.h"
 
+#include <QHash>
 #include <QPainter>
+#include <QPaintDevice>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace {
 // Wide enough for any line, small enough for the layout's fixed-point maths.
 constexpr double unlimited = 1e6;
 // Tolerance so that a height of exactly n lines holds n lines.
 constexpr double fitTolerance = 0.01;
+// Drawn texts whose layouts are kept, and the longest text kept.
+constexpr qsizetype cachedLayoutLimit = 512;
+constexpr qsizetype cachedTextLimit = 1024;
 // visiblePart(): the first guess of its length, and the characters kept
 // after the last shown line so that the line breaks do not change.
 constexpr qsizetype visiblePartGuess = 256;
@@ -58,6 +64,50 @@ LaidOutText layOut(const QString& text, const Font& font, double maxWidth, doubl
     result.layout->endLayout();
     result.height = lineCount * lineHeight;
     return result;
+}
+
+// What a layout depends on: the text, the font, the space and the device's
+// resolution (the font is sized for it).
+struct LayoutKey {
+    QString text;
+    QString font;
+    double size;
+    double maxWidth;
+    double maxHeight;
+    int dpiX;
+    int dpiY;
+    bool operator==(const LayoutKey& other) const
+    {
+        return std::tie(text, font, size, maxWidth, maxHeight, dpiX, dpiY)
+            == std::tie(other.text, other.font, other.size, other.maxWidth, other.maxHeight, other.dpiX, other.dpiY);
+    }
+};
+
+size_t qHash(const LayoutKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.size, key.maxWidth, key.maxHeight, key.dpiX, key.dpiY);
+}
+
+// A drawn text is laid out (measured and shaped) once and drawn from that
+// layout on later paints: labels and button titles repaint often and rarely
+// change. The cache is emptied when full; long texts are not kept.
+LaidOutText& cachedLayout(const QString& text, const Font& font, double maxWidth, double maxHeight,
+                          const QPaintDevice* device)
+{
+    static QHash<LayoutKey, std::shared_ptr<LaidOutText>> layouts;
+    static LaidOutText uncached;
+    if (text.size() > cachedTextLimit) {
+        uncached = layOut(text, font, maxWidth, maxHeight, device);
+        return uncached;
+    }
+    LayoutKey key{text, font.fontName(), font.pointSize(), maxWidth, maxHeight, device->logicalDpiX(),
+                  device->logicalDpiY()};
+    if (const auto known = layouts.constFind(key); known != layouts.constEnd())
+        return **known;
+    if (layouts.size() >= cachedLayoutLimit)
+        layouts.clear();
+    auto laidOut = std::make_shared<LaidOutText>(layOut(text, font, maxWidth, maxHeight, device));
+    return *layouts.insert(std::move(key), std::move(laidOut)).value();
 }
 
 QSizeF roundedUp(double width, double height)
@@ -122,13 +172,13 @@ QString StringDrawing::visiblePart(const QString& text, const Font& font, const 
 
 QSizeF StringDrawing::drawAtPoint(QPainter& painter, const QString& text, const QPointF& point, const Font& font)
 {
-    LaidOutText laidOut = layOut(singleLine(text), font, unlimited, unlimited, painter.device());
+    LaidOutText& laidOut = cachedLayout(singleLine(text), font, unlimited, unlimited, painter.device());
     return drawLaidOut(painter, laidOut, QRectF(point, QSizeF(laidOut.width, laidOut.height)), Qt::AlignLeft);
 }
 
 QSizeF StringDrawing::drawInRect(QPainter& painter, const QString& text, const QRectF& rect, const Font& font,
                                  Qt::Alignment alignment)
 {
-    LaidOutText laidOut = layOut(text, font, rect.width(), rect.height(), painter.device());
+    LaidOutText& laidOut = cachedLayout(text, font, rect.width(), rect.height(), painter.device());
     return drawLaidOut(painter, laidOut, rect, alignment);
 }

@@ -1,3 +1,4 @@
+#include "platform/core/Bundle.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Gradient.h"
@@ -14,6 +15,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <cmath>
@@ -480,4 +482,34 @@ TEST(Image, PngFormKeepsThePixels)
     const Image again = Image::imageWithData(image.pngRepresentation());
     EXPECT_EQ(again.qImage().convertToFormat(QImage::Format_ARGB32), source);
     EXPECT_TRUE(Image().pngRepresentation().isEmpty());
+}
+
+TEST(Image, ABundleImageIsDecodedOnceUntilItsFileChanges)
+{
+    QTemporaryDir bundle;
+    const QString original = Bundle::main().resourcePath();
+    Bundle::main().setResourcePath(bundle.path());
+    const QString path = bundle.filePath(QStringLiteral("Tile.png"));
+    auto writeTile = [&](int side, const QColor& colour) {
+        QImage tile(side, side, QImage::Format_ARGB32);
+        tile.fill(colour);
+        // Noise in all but the first pixel makes files of different sizes.
+        for (int i = 1; i < side * side; ++i)
+            tile.setPixel(i % side, i / side, qRgb(i * 37 % 256, i * 91 % 256, i * 13 % 256));
+        ASSERT_TRUE(tile.save(path, "PNG"));
+    };
+    writeTile(4, Qt::red);
+
+    const Image first = Image::imageNamed(QStringLiteral("Tile"));
+    const Image second = Image::imageNamed(QStringLiteral("Tile.png"));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.qImage().cacheKey(), second.qImage().cacheKey());
+
+    writeTile(24, Qt::blue);
+    const Image replaced = Image::imageNamed(QStringLiteral("Tile"));
+    EXPECT_EQ(replaced.size(), QSizeF(24, 24));
+    EXPECT_EQ(replaced.qImage().pixelColor(0, 0), QColor(Qt::blue));
+    QFile::remove(path);
+    EXPECT_TRUE(Image::imageNamed(QStringLiteral("Tile")).isNull());
+    Bundle::main().setResourcePath(original);
 }

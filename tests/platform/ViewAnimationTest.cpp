@@ -6,8 +6,11 @@
 #include "platform/view/View.h"
 #include "support/ManualClockFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <memory>
@@ -429,6 +432,40 @@ TEST_F(FlipTest, MidTransitionShowsTheTurningContentInPerspective)
         EXPECT_EQ(columnHeight(image, 200), 48);
         EXPECT_THAT(finishes, ElementsAre(true));
     }
+}
+
+// While the banner turns, a view of the scene repaints the banner's rows
+// (with room for the near edge), not the screen above it.
+TEST_F(FlipTest, FramesRepaintOnlyTheTurningBanner)
+{
+    struct PaintedArea : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } area;
+    QGraphicsView view(&scene);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setSceneRect(0, 0, 400, 200);
+    view.resize(400, 200);
+    view.show();
+    QCoreApplication::processEvents();
+    view.viewport()->installEventFilter(&area);
+
+    swap(View::AnimationTransition::FlipFromRight, true);
+    for (int frame = 0; frame < 30; ++frame) {
+        clock.advance(1.0 / 60);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(area.painted.isEmpty());
+    const QRect bounds = area.painted.boundingRect();
+    EXPECT_GT(bounds.top(), 50);
+    EXPECT_LT(bounds.bottom(), 150);
 }
 
 TEST(FlipTransitionEffect, FacesAndAnglesFollowTheProgress)
