@@ -39,7 +39,7 @@ std::string pathOf(const QString& endpoint)
     if (endpoint == QLatin1String("image"))
         return "/img/ad.png";
     if (endpoint == QLatin1String("icon"))
-        return "/static/iphone/img/url.png";
+        return "/static/iphone/img/sms.png";
     if (endpoint == QLatin1String("strings"))
         return (TavoConfiguration::stringsTablesPath + QStringLiteral("en.strings")).toStdString();
     throw std::runtime_error("unknown endpoint " + endpoint.toStdString());
@@ -74,9 +74,9 @@ std::vector<HostileCase> HostileTest::cases() const
     return readHostileCases(table, base,
                             [&](const QString& name) -> QByteArray {
                                 if (name == QLatin1String("text-ad"))
-                                    return textReply(QString::fromLatin1(validText));
+                                    return textReply(QString::fromLatin1(validText), QStringLiteral("sms"));
                                 if (name == QLatin1String("click-reply"))
-                                    return R"({"redirect_url":"http://example.test/page"})";
+                                    return R"({"redirect_url":"sms:5550123"})";
                                 if (name == QLatin1String("strings"))
                                     return "/* Labels */\n\"Ads by Tavo\" = \"Ads by Tavo\";\n\"Cancel\" = \"Cancel\";\n";
                                 if (name == QLatin1String("png"))
@@ -87,10 +87,12 @@ std::vector<HostileCase> HostileTest::cases() const
 
 void HostileTest::serveValid()
 {
-    serveReply(textReply(QString::fromLatin1(validText)));
-    serveClickRedirect(QStringLiteral("http://example.test/page"));
+    // A text-message ad: its click hands one link to the desktop, so every
+    // case can say what reaches the desktop, with or without the web engine.
+    serveReply(textReply(QString::fromLatin1(validText), QStringLiteral("sms")));
+    serveClickRedirect(QStringLiteral("sms:5550123"));
     server.route("/img/ad.png", {200, png(38, 38, Qt::blue)});
-    server.route("/static/iphone/img/url.png", {200, png(32, 32, Qt::yellow)});
+    server.route("/static/iphone/img/sms.png", {200, png(32, 32, Qt::yellow)});
 }
 
 void HostileTest::route(const QString& endpoint, const HttpFixtureServer::Reply& reply)
