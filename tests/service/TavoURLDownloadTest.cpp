@@ -21,6 +21,8 @@
 #include <QProcess>
 
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <functional>
 #include <memory>
@@ -434,6 +436,27 @@ TEST_F(TavoURLDownloadTest, BodiesBeyondTheCapFail)
     EXPECT_EQ(atCap.data->size(), cap);
     EXPECT_EQ(overCap.failures, 1);
     EXPECT_EQ(overCap.errorCode, -4);
+}
+
+// A server that announces a body over the cap and then sends it slowly:
+// the download fails on the announcement, without waiting for the bytes.
+TEST_F(TavoURLDownloadTest, ABodyAnnouncedBeyondTheCapFailsBeforeItArrives)
+{
+    QTcpServer announcer;
+    ASSERT_TRUE(announcer.listen(QHostAddress::LocalHost));
+    QObject::connect(&announcer, &QTcpServer::newConnection, [&announcer] {
+        QTcpSocket* socket = announcer.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                          + QByteArray::number(TavoURLDownload::maximumBodySize + 1) + "\r\n\r\nabc");
+        });
+    });
+    Reports reports;
+    auto download = start(reports, QStringLiteral("http://127.0.0.1:%1/announced").arg(announcer.serverPort()));
+    ASSERT_TRUE(EventLoopWait::until([&] { return reports.total() > 0; }, 5000)) << "still waiting for the body";
+    EXPECT_EQ(reports.failures, 1);
+    EXPECT_EQ(reports.errorCode, -4);
 }
 
 TEST_F(TavoURLDownloadTest, QuittingWithADownloadInFlightLeavesNothingBehind)
